@@ -1,0 +1,6 @@
+// The last stage of the pass: the launcher configuration files and the setup tool.
+#pragma once
+
+// Builds the master "_EF95.LCF" once, replaces the live copy "EF95.LCF" and
+// starts "KNXSETUP.EXE", all as interpreter commands whose results are ignored.
+void PrepareLauncherConfig();

@@ -1,0 +1,140 @@
+// Files and the standard streams of the POSIX layer.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "posix_object.h"
+
+namespace {
+
+posix_layer::Object standardStreams[3] = {
+    {posix_layer::ObjectKind::File, 0, false, 0, false, 0},
+    {posix_layer::ObjectKind::File, 1, false, 0, false, 0},
+    {posix_layer::ObjectKind::File, 2, false, 0, false, 0},
+};
+
+int FileDescriptor(HANDLE handle) {
+  posix_layer::Object* object = posix_layer::FromHandle(handle);
+  if (object == nullptr || object->kind != posix_layer::ObjectKind::File) return -1;
+  return object->fd;
+}
+
+}  // namespace
+
+HANDLE GetStdHandle(DWORD nStdHandle) {
+  switch (nStdHandle) {
+    case STD_INPUT_HANDLE: return &standardStreams[0];
+    case STD_OUTPUT_HANDLE: return &standardStreams[1];
+    case STD_ERROR_HANDLE: return &standardStreams[2];
+    default: SetLastError(ERROR_INVALID_HANDLE); return INVALID_HANDLE_VALUE;
+  }
+}
+
+// A directory cannot be opened as a file: ERROR_ACCESS_DENIED, as on Windows.
+HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_ATTRIBUTES,
+                   DWORD dwCreationDisposition, DWORD, HANDLE) {
+  if (std::strcmp(lpFileName, "CONOUT$") == 0) return posix_layer::OpenConsoleOutput();
+  int flags = O_CLOEXEC;
+  bool reads = (dwDesiredAccess & GENERIC_READ) != 0;
+  bool writes = (dwDesiredAccess & GENERIC_WRITE) != 0;
+  flags |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+  switch (dwCreationDisposition) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+    case OPEN_EXISTING: break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+  }
+  int fd = open(lpFileName, flags, 0666);
+  if (fd < 0) {
+    posix_layer::SetLastErrorFromErrno();
+    return INVALID_HANDLE_VALUE;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  return posix_layer::NewFileHandle(fd);
+}
+
+BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+              LPDWORD lpNumberOfBytesRead, LPOVERLAPPED) {
+  *lpNumberOfBytesRead = 0;
+  int fd = FileDescriptor(hFile);
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  ssize_t got = 0;
+  do {
+    got = read(fd, lpBuffer, nNumberOfBytesToRead);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    posix_layer::SetLastErrorFromErrno();
+    return FALSE;
+  }
+  *lpNumberOfBytesRead = static_cast<DWORD>(got);
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+               LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED) {
+  *lpNumberOfBytesWritten = 0;
+  int fd = FileDescriptor(hFile);
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  ssize_t put = 0;
+  do {
+    put = write(fd, lpBuffer, nNumberOfBytesToWrite);
+  } while (put < 0 && errno == EINTR);
+  if (put < 0) {
+    posix_layer::SetLastErrorFromErrno();
+    return FALSE;
+  }
+  *lpNumberOfBytesWritten = static_cast<DWORD>(put);
+  return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
+                     DWORD dwMoveMethod) {
+  int fd = FileDescriptor(hFile);
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_SET_FILE_POINTER;
+  }
+  off_t distance = lDistanceToMove;
+  if (lpDistanceToMoveHigh != nullptr) {
+    distance = static_cast<off_t>((static_cast<std::int64_t>(*lpDistanceToMoveHigh) << 32) |
+                                  static_cast<std::uint32_t>(lDistanceToMove));
+  }
+  int whence = dwMoveMethod == FILE_END ? SEEK_END : dwMoveMethod == FILE_CURRENT ? SEEK_CUR : SEEK_SET;
+  off_t at = lseek(fd, distance, whence);
+  if (at < 0) {
+    posix_layer::SetLastErrorFromErrno();
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (lpDistanceToMoveHigh != nullptr) *lpDistanceToMoveHigh = static_cast<LONG>(at >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(at);
+}
+
+DWORD GetFileType(HANDLE hFile) {
+  int fd = FileDescriptor(hFile);
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FILE_TYPE_UNKNOWN;
+  }
+  SetLastError(ERROR_SUCCESS);
+  if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
+  return FILE_TYPE_DISK;
+}

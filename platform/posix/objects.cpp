@@ -1,0 +1,86 @@
+// Handles, last-error and errno mapping of the POSIX layer.
+#include <cerrno>
+#include <cstdint>
+#include <unistd.h>
+
+#include "posix_object.h"
+
+namespace posix_layer {
+namespace {
+
+thread_local DWORD lastError = ERROR_SUCCESS;
+
+Object* NewObject(ObjectKind kind) {
+  return new Object{kind, -1, false, 0, false, 0};
+}
+
+}  // namespace
+
+Object* FromHandle(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
+  return static_cast<Object*>(handle);
+}
+
+HANDLE NewFileHandle(int fd) {
+  Object* object = NewObject(ObjectKind::File);
+  object->fd = fd;
+  object->ownsFd = true;
+  return object;
+}
+
+HANDLE NewProcessHandle(pid_t pid) {
+  Object* object = NewObject(ObjectKind::Process);
+  object->pid = pid;
+  return object;
+}
+
+HANDLE NewThreadHandle() { return NewObject(ObjectKind::Thread); }
+
+DWORD WindowsErrorFromErrno(int errnoValue) {
+  switch (errnoValue) {
+    case 0: return ERROR_SUCCESS;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case ENOSPC: return ERROR_DISK_FULL;
+    case EPIPE: return ERROR_BROKEN_PIPE;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
+    case EIO: return ERROR_GEN_FAILURE;
+    default: return ERROR_GEN_FAILURE;
+  }
+}
+
+void SetLastErrorFromErrno() { lastError = WindowsErrorFromErrno(errno); }
+
+}  // namespace posix_layer
+
+DWORD GetLastError() { return posix_layer::lastError; }
+
+void SetLastError(DWORD dwErrCode) { posix_layer::lastError = dwErrCode; }
+
+BOOL CloseHandle(HANDLE hObject) {
+  posix_layer::Object* object = posix_layer::FromHandle(hObject);
+  if (object == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  // The standard streams are process-wide objects, never freed.
+  if (object->kind == posix_layer::ObjectKind::File && !object->ownsFd) return TRUE;
+  int result = 0;
+  if (object->ownsFd) result = close(object->fd);
+  delete object;
+  if (result != 0) {
+    posix_layer::SetLastErrorFromErrno();
+    return FALSE;
+  }
+  return TRUE;
+}

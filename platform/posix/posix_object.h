@@ -1,0 +1,41 @@
+// What stands behind a HANDLE in the POSIX layer, shared by its files.
+#pragma once
+
+#include <sys/types.h>
+
+#include "win32_subset.h"
+
+namespace posix_layer {
+
+enum class ObjectKind { File, Process, Thread };
+
+struct Object {
+  ObjectKind kind;
+  int fd;           // File: the descriptor; -1 otherwise
+  bool ownsFd;      // File: CloseHandle closes fd (false for the standard streams)
+  pid_t pid;        // Process: the child
+  bool reaped;      // Process: waitpid has collected it
+  int waitStatus;   // Process: the status waitpid gave
+};
+
+// The object behind a handle, or nullptr for 0 and INVALID_HANDLE_VALUE.
+Object* FromHandle(HANDLE handle);
+
+// A new handle owning the descriptor `fd`.
+HANDLE NewFileHandle(int fd);
+
+// A new handle on the child process `pid`, and a placeholder thread handle.
+HANDLE NewProcessHandle(pid_t pid);
+HANDLE NewThreadHandle();
+
+// The Windows error code that the failure `errnoValue` gives on Windows.
+DWORD WindowsErrorFromErrno(int errnoValue);
+
+// Sets the last error from errno's current value.
+void SetLastErrorFromErrno();
+
+// Opens "CONOUT$": the controlling terminal as a console handle, or
+// INVALID_HANDLE_VALUE with the last error set when there is none.
+HANDLE OpenConsoleOutput();
+
+}  // namespace posix_layer

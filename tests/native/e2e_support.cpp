@@ -1,0 +1,176 @@
+#include "e2e_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+std::vector<char*> CStrings(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+std::size_t CountOf(const std::string& bytes, const std::string& needle) {
+  std::size_t count = 0;
+  for (std::size_t at = bytes.find(needle); at != std::string::npos; at = bytes.find(needle, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// Reads `fd` until it ends, answering each terminal cursor query with row 1, column 1.
+std::string Drain(int fd, bool answerQueries) {
+  std::string bytes;
+  std::size_t answered = 0;
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // EOF, or EIO once the terminal's last user closed it
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    for (; answerQueries && answered < CountOf(bytes, "\x1b[6n"); ++answered) {
+      const char reply[] = "\x1b[1;1R";
+      if (write(fd, reply, sizeof reply - 1) < 0) return bytes;
+    }
+  }
+  return bytes;
+}
+
+int ExitCodeOf(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+[[noreturn]] void StartChild(std::vector<std::string> argv, std::vector<std::string> env,
+                             const RunOptions& options) {
+  if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+  if (!options.stdoutFile.empty()) {
+    int fd = open(options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+    close(fd);
+  }
+  std::vector<char*> args = CStrings(argv);
+  std::vector<char*> envp = CStrings(env);
+  execve(args[0], args.data(), envp.data());
+  _exit(127);
+}
+
+}  // namespace
+
+std::string BinPath(const std::string& name) { return std::string(HANDOVER_BIN_DIR) + "/" + name; }
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "handover-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+void InstallProgram(const std::string& program, const std::string& folder,
+                    const std::string& name) {
+  std::string target = folder + "/" + name;
+  std::filesystem::copy_file(program, target, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(target, std::filesystem::perms::owner_all);
+}
+
+std::vector<std::string> BaseEnv() {
+  std::vector<std::string> env = {"PATH=" + std::string(HANDOVER_BIN_DIR) + ":/usr/bin:/bin"};
+  if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
+  return env;
+}
+
+RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
+  RunResult result;
+  if (options.terminal) {
+    int master = -1;
+    struct winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) throw std::runtime_error("forkpty failed");
+    if (pid == 0) StartChild(argv, options.env, options);
+    result.out = Drain(master, true);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    result.exitCode = ExitCodeOf(status);
+    return result;
+  }
+  int outPipe[2];
+  int errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (options.noTerminal) setsid();
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    StartChild(argv, options.env, options);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  // Standard error is small; drain it on a thread so neither pipe can fill up.
+  std::string err;
+  std::thread errReader([&] { err = Drain(errPipe[0], false); });
+  result.out = Drain(outPipe[0], false);
+  errReader.join();
+  close(outPipe[0]);
+  close(errPipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitCode = ExitCodeOf(status);
+  result.err = err;
+  return result;
+}
+
+bool WaitForLines(const std::string& path, std::size_t lines, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    std::string bytes = ReadFileBytes(path);
+    std::size_t count = 0;
+    for (char c : bytes) count += c == '\n' ? 1 : 0;
+    if (count >= lines) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace e2e

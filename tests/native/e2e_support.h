@@ -1,0 +1,57 @@
+// Shared pieces of the end-to-end tests: scratch folders, files, and running
+// the real binaries with a chosen environment, with or without a terminal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Absolute path of a program in the build tree's bin/ folder.
+std::string BinPath(const std::string& name);
+
+// A fresh empty folder, removed with everything in it when the object goes.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+// Copies a program into `folder` under `name`, executable.
+void InstallProgram(const std::string& program, const std::string& folder,
+                    const std::string& name);
+
+struct RunOptions {
+  std::string cwd;                    // where the program runs
+  std::vector<std::string> env;       // NAME=VALUE entries, the whole environment
+  bool terminal = false;              // run on a new pseudo-terminal as its controlling tty
+  bool noTerminal = false;            // run in a new session without any terminal
+  std::string stdoutFile;             // when set, standard output goes to this file
+};
+
+struct RunResult {
+  int exitCode = -1;                  // 128 + signal when killed
+  std::string out;                    // standard output (or the terminal's bytes)
+  std::string err;                    // standard error (empty in terminal mode)
+};
+
+// Runs argv[0] with argv; argv[0] is a path. Waits for it to end.
+RunResult Run(const std::vector<std::string>& argv, const RunOptions& options);
+
+// The environment a test starts from: PATH=<bin folder>:/usr/bin:/bin and HOME.
+std::vector<std::string> BaseEnv();
+
+// Waits up to `seconds` for `path` to hold at least `lines` LF-ended lines.
+bool WaitForLines(const std::string& path, std::size_t lines, double seconds);
+
+}  // namespace e2e
