@@ -1,0 +1,12 @@
+// The second stage of the pass: the edition's four registry values.
+#pragma once
+
+#include <string_view>
+
+// True when `folder` can stand between double quotes in a command without
+// changing what it does: not empty, and no double quote, percent sign or NUL.
+bool FolderCanBeQuoted(std::string_view folder);
+
+// Writes FolderPath and InstallPath from InstallFolder (only when it can be
+// quoted), then ShardlineInstalled and VexwallInstalled, through reg.exe.
+void RegisterEdition();

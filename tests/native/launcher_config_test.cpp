@@ -1,0 +1,125 @@
+// The launcher stage: its commands as the interpreter receives them, and the
+// files and setup start they give through the stand-in interpreter.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "launcher_config.h"
+#include "recording.h"
+
+namespace {
+
+const std::vector<std::string> kLauncherCommands = {
+    "/C if not exist _EF95.LCF echo RUN = . ef95.dat> _EF95.LCH",
+    "/C if not exist _EF95.LCF echo.>> _EF95.LCH",
+    "/C if not exist _EF95.LCF echo SKU1 = 4608  SOFTWARE\\Kessmoor\\Emberfall Windows 95 "
+    "Edition>> _EF95.LCH",
+    "/C if not exist _EF95.LCF echo SKU2 = 28160 SOFTWARE\\Kessmoor\\KNXAPI>> _EF95.LCH",
+    "/C if not exist _EF95.LCF ren _EF95.LCH _EF95.LCF",
+    "/C del EF95.LCF",
+    "/C copy _EF95.LCF EF95.LCF",
+    "/C start KNXSETUP.EXE",
+};
+
+const std::string kLauncherFile =
+    "RUN = . ef95.dat\r\n"
+    "\r\n"
+    "SKU1 = 4608  SOFTWARE\\Kessmoor\\Emberfall Windows 95 Edition\r\n"
+    "SKU2 = 28160 SOFTWARE\\Kessmoor\\KNXAPI\r\n";
+
+TEST(LauncherCommands, ReachTheInterpreterByteForByteInOrder) {
+  e2e::ScratchDir folder;
+  std::string records = e2e::RecordInto(folder);
+  PrepareLauncherConfig();
+  std::vector<e2e::Recorded> seen = e2e::ReadRecords(records);
+  ASSERT_EQ(seen.size(), kLauncherCommands.size());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].argc, 2) << i;
+    EXPECT_EQ(seen[i].argv0, "-") << i;
+    EXPECT_EQ(seen[i].argv1, kLauncherCommands[i]) << i;
+  }
+  EXPECT_EQ(kLauncherFile.size(), 120u);
+}
+
+// A scratch folder with the stand-in interpreter as COMSPEC and the setup
+// tool in place; the registry file lives in the folder too.
+class LauncherPass : public testing::Test {
+ protected:
+  void SetUp() override {
+    e2e::InstallProgram(e2e::BinPath("fake_setup"), folder.Path(), "KNXSETUP.EXE");
+  }
+
+  e2e::RunResult Pass(const std::string& comspec = e2e::BinPath("cmd")) {
+    e2e::RunOptions options;
+    options.cwd = folder.Path();
+    options.terminal = true;
+    options.env = e2e::BaseEnv();
+    options.env.push_back("COMSPEC=" + comspec);
+    options.env.push_back("HANDOVER_REGISTRY=" + folder.File("registry.reg"));
+    return e2e::Run({e2e::BinPath("handover")}, options);
+  }
+
+  std::string Read(const std::string& name) { return e2e::ReadFileBytes(folder.File(name)); }
+
+  bool SetupStarted(std::size_t times) {
+    return e2e::WaitForLines(folder.File("setup.log"), times, 10.0);
+  }
+
+  e2e::ScratchDir folder;
+};
+
+TEST_F(LauncherPass, FirstRunBuildsTheMasterAndTheLiveCopy) {
+  EXPECT_EQ(Pass().exitCode, 0);
+  EXPECT_EQ(Read("_EF95.LCF"), kLauncherFile);
+  EXPECT_EQ(Read("EF95.LCF"), kLauncherFile);
+  EXPECT_FALSE(e2e::Exists(folder.File("_EF95.LCH")));
+  EXPECT_TRUE(SetupStarted(1));
+}
+
+TEST_F(LauncherPass, AnExistingMasterStaysAndIsWhatTheLiveCopyGets) {
+  const std::string edited("RUN = . other.dat\n\x1a\0\xff no CR LF", 31);
+  e2e::WriteFileBytes(folder.File("_EF95.LCF"), edited);
+  e2e::WriteFileBytes(folder.File("EF95.LCF"), "stale live copy");
+  EXPECT_EQ(Pass().exitCode, 0);
+  EXPECT_EQ(Read("_EF95.LCF"), edited);
+  EXPECT_EQ(Read("EF95.LCF"), edited);
+}
+
+TEST_F(LauncherPass, ALeftoverBuildFileIsRebuiltAndPublished) {
+  e2e::WriteFileBytes(folder.File("_EF95.LCH"), "half a build from an interrupted run\r\nRUN");
+  EXPECT_EQ(Pass().exitCode, 0);
+  EXPECT_EQ(Read("_EF95.LCF"), kLauncherFile);
+  EXPECT_EQ(Read("EF95.LCF"), kLauncherFile);
+  EXPECT_FALSE(e2e::Exists(folder.File("_EF95.LCH")));
+}
+
+TEST_F(LauncherPass, ALeftoverBuildFileBesideAMasterIsLeftAlone) {
+  e2e::WriteFileBytes(folder.File("_EF95.LCF"), kLauncherFile);
+  e2e::WriteFileBytes(folder.File("_EF95.LCH"), "leftover");
+  EXPECT_EQ(Pass().exitCode, 0);
+  EXPECT_EQ(Read("_EF95.LCH"), "leftover");
+}
+
+TEST_F(LauncherPass, TwoRunsEqualOneAndEachStartsTheSetupToolOnce) {
+  EXPECT_EQ(Pass().exitCode, 0);
+  ASSERT_TRUE(SetupStarted(1));
+  EXPECT_EQ(Pass().exitCode, 0);
+  ASSERT_TRUE(SetupStarted(2));
+  EXPECT_EQ(Read("_EF95.LCF"), kLauncherFile);
+  EXPECT_EQ(Read("EF95.LCF"), kLauncherFile);
+  EXPECT_FALSE(e2e::Exists(folder.File("_EF95.LCH")));
+  EXPECT_EQ(Read("setup.log"), "started\nstarted\n");
+}
+
+// However the commands fare, the pass reaches its end with exit code 0.
+TEST_F(LauncherPass, ExitCodeIsZeroWhateverTheCommandsDo) {
+  EXPECT_EQ(Pass("/nonexistent/interpreter").exitCode, 0);
+  EXPECT_EQ(Pass("/bin/false").exitCode, 0);
+  std::remove(folder.File("KNXSETUP.EXE").c_str());
+  EXPECT_EQ(Pass().exitCode, 0);
+  EXPECT_EQ(Read("EF95.LCF"), kLauncherFile);
+}
+
+}  // namespace
