@@ -1,12 +1,25 @@
 // The first stage of the pass: the game's folder, as the other product recorded it.
 #pragma once
 
+#include <cstdint>
+
 #include "bounded_text.h"
 
 // The game folder read from the registry listing; empty until ReadInstallFolder.
 extern BoundedText<200> InstallFolder;
 
+// Lines 1 to 10 of the registry listing (slot n at index n - 1), and how many
+// lines were read (at most 10: nothing after line 10 is read).
+constexpr std::int32_t kQueryLineSlots = 10;
+extern BoundedText<200> QueryLines[kQueryLineSlots];
+extern std::int32_t QueryLineCount;
+
 // Queries the registry into "tsl_temp.txt", reads it back, deletes it and sets
 // InstallFolder from line 5, column 22. Ends the tool when the file can't be
 // opened (exit code 1) or read (the fatal report).
 void ReadInstallFolder();
+
+// Reads the listing file `name` into QueryLines, closes it and sets
+// InstallFolder from line 5, column 22. False, with nothing changed, when the
+// file can't be opened; a failed read ends the tool with the fatal report.
+bool ReadQueryFile(const BoundedText<255>& name);

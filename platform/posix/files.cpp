@@ -1,12 +1,17 @@
 // Files and the standard streams of the POSIX layer.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "posix_object.h"
+#include "read_fault.h"
 
 namespace {
 
@@ -22,7 +27,62 @@ int FileDescriptor(HANDLE handle) {
   return object->fd;
 }
 
+// The Windows error of a name that open() did not find: a missing folder on
+// the way gives ERROR_PATH_NOT_FOUND, a missing last part ERROR_FILE_NOT_FOUND.
+DWORD NotFoundError(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return ERROR_FILE_NOT_FOUND;
+  struct stat info {};
+  std::string folder = path.substr(0, slash);
+  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? ERROR_FILE_NOT_FOUND
+                                                                    : ERROR_PATH_NOT_FOUND;
+}
+
+// Share mode 0 holds the file exclusively; any other share mode shares it with
+// every other non-exclusive open. False when that conflicts with an open handle.
+bool TakeShareLock(int fd, DWORD shareMode) {
+  int lock = shareMode == 0 ? LOCK_EX : LOCK_SH;
+  int result = 0;
+  do {
+    result = flock(fd, lock | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  // A file system without locks cannot take part in sharing checks.
+  return result == 0 || errno != EWOULDBLOCK;
+}
+
+// The test hook of read_fault.h, read from the environment on first use.
+struct ReadFault {
+  unsigned long callsSoFar = 0;
+  unsigned long failingCall = 0;  // 0: none
+  DWORD error = 0;
+};
+
+ReadFault& TheReadFault() {
+  static ReadFault fault = [] {
+    ReadFault fromEnv;
+    const char* spec = std::getenv("HANDOVER_TEST_FAIL_READFILE");
+    unsigned long nth = 0;
+    unsigned long code = 0;
+    if (spec != nullptr && std::sscanf(spec, "%lu:%lu", &nth, &code) == 2) {
+      fromEnv.failingCall = nth;
+      fromEnv.error = static_cast<DWORD>(code);
+    }
+    return fromEnv;
+  }();
+  return fault;
+}
+
 }  // namespace
+
+namespace posix_layer {
+
+void FailReadFileAt(unsigned long nth, DWORD error) {
+  ReadFault& fault = TheReadFault();
+  fault.failingCall = nth == 0 ? 0 : fault.callsSoFar + nth;
+  fault.error = error;
+}
+
+}  // namespace posix_layer
 
 HANDLE GetStdHandle(DWORD nStdHandle) {
   switch (nStdHandle) {
@@ -33,25 +93,34 @@ HANDLE GetStdHandle(DWORD nStdHandle) {
   }
 }
 
-// A directory cannot be opened as a file: ERROR_ACCESS_DENIED, as on Windows.
-HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_ATTRIBUTES,
-                   DWORD dwCreationDisposition, DWORD, HANDLE) {
+// A backslash separates folders, as "/" does. A directory cannot be opened as
+// a file: ERROR_ACCESS_DENIED, as on Windows. Sharing: see TakeShareLock.
+HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                   LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition, DWORD, HANDLE) {
   if (std::strcmp(lpFileName, "CONOUT$") == 0) return posix_layer::OpenConsoleOutput();
+  std::string path(lpFileName);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
   int flags = O_CLOEXEC;
   bool reads = (dwDesiredAccess & GENERIC_READ) != 0;
   bool writes = (dwDesiredAccess & GENERIC_WRITE) != 0;
   flags |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
   switch (dwCreationDisposition) {
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+    case CREATE_ALWAYS: flags |= O_CREAT; break;
     case OPEN_EXISTING: break;
     case OPEN_ALWAYS: flags |= O_CREAT; break;
-    case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
+    case TRUNCATE_EXISTING: break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
-  int fd = open(lpFileName, flags, 0666);
+  int fd = open(path.c_str(), flags, 0666);
   if (fd < 0) {
-    posix_layer::SetLastErrorFromErrno();
+    if (errno == ENOENT) {
+      SetLastError(NotFoundError(path));
+    } else {
+      posix_layer::SetLastErrorFromErrno();
+    }
     return INVALID_HANDLE_VALUE;
   }
   struct stat info {};
@@ -60,12 +129,30 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_A
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
+  if (!TakeShareLock(fd, dwShareMode)) {
+    close(fd);
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return INVALID_HANDLE_VALUE;
+  }
+  // Truncate only once the open has passed the sharing check, as Windows does.
+  bool truncates = dwCreationDisposition == CREATE_ALWAYS ||
+                   dwCreationDisposition == TRUNCATE_EXISTING;
+  if (truncates && ftruncate(fd, 0) != 0) {
+    posix_layer::SetLastErrorFromErrno();
+    close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
   return posix_layer::NewFileHandle(fd);
 }
 
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
               LPDWORD lpNumberOfBytesRead, LPOVERLAPPED) {
   *lpNumberOfBytesRead = 0;
+  ReadFault& fault = TheReadFault();
+  if (++fault.callsSoFar == fault.failingCall) {
+    SetLastError(fault.error);
+    return FALSE;
+  }
   int fd = FileDescriptor(hFile);
   if (fd < 0) {
     SetLastError(ERROR_INVALID_HANDLE);

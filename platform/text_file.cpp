@@ -1,0 +1,90 @@
+#include "text_file.h"
+
+#include "process_end.h"
+
+std::uint16_t IoErrorNumber(DWORD code) {
+  if (code >= 19 && code <= 31) return static_cast<std::uint16_t>(code + 131);
+  if (code == ERROR_SHARING_VIOLATION) return ERROR_ACCESS_DENIED;
+  return static_cast<std::uint16_t>(code);
+}
+
+namespace {
+
+// Reads and clears the pending error of a failed open into the record.
+bool OpenFailed(TextFile& file) {
+  file.openError = IoErrorNumber(GetLastError());
+  SetLastError(ERROR_SUCCESS);
+  file.handle = INVALID_HANDLE_VALUE;
+  return false;
+}
+
+// True when a byte is waiting at file.position, refilling the buffer with one
+// ReadFile when it is used up; false at the end of the file.
+bool HaveByte(TextFile& file) {
+  if (file.position < file.fill) return true;
+  DWORD got = 0;
+  if (ReadFile(file.handle, file.buffer, kTextBufferSize, &got, nullptr) == FALSE) {
+    ReportFatalIo(IoErrorNumber(GetLastError()));
+  }
+  file.fill = got;
+  file.position = 0;
+  return got > 0;
+}
+
+}  // namespace
+
+bool OpenTextFile(TextFile& file, const BoundedText<255>& name, char mode) {
+  char path[256];
+  std::size_t length = 0;
+  for (char c : name.View()) path[length++] = c == '/' ? '\\' : c;
+  path[length] = '\0';
+
+  file.mode = mode == 'R' ? TextFileMode::Reading
+              : mode == 'W' ? TextFileMode::Writing
+                            : TextFileMode::Appending;
+  file.fill = 0;
+  file.position = 0;
+  SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  DWORD access = file.mode == TextFileMode::Reading ? GENERIC_READ : GENERIC_WRITE;
+  DWORD disposition = file.mode == TextFileMode::Writing ? CREATE_ALWAYS : OPEN_EXISTING;
+  file.handle = CreateFileA(path, access, 0, &inherit, disposition, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file.handle == INVALID_HANDLE_VALUE || file.handle == nullptr) return OpenFailed(file);
+
+  if (file.mode == TextFileMode::Appending) {
+    SetLastError(ERROR_SUCCESS);
+    if (SetFilePointer(file.handle, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
+        GetLastError() != ERROR_SUCCESS) {
+      DWORD error = GetLastError();
+      CloseHandle(file.handle);
+      SetLastError(error);
+      return OpenFailed(file);
+    }
+  }
+  file.openError = 0;
+  return true;
+}
+
+std::size_t ReadTextLineChars(TextFile& file, char* chars, std::size_t capacity) {
+  std::size_t length = 0;
+  while (HaveByte(file)) {
+    unsigned char c = file.buffer[file.position++];
+    if (c == '\n') break;
+    if (c == '\r') {
+      // CR LF is one line end, even when the LF comes with the next refill.
+      if (HaveByte(file) && file.buffer[file.position] == '\n') ++file.position;
+      break;
+    }
+    if (length < capacity) chars[length++] = static_cast<char>(c);
+  }
+  return length;
+}
+
+bool AtTextEnd(TextFile& file) {
+  return !HaveByte(file) || file.buffer[file.position] == kTextEndMark;
+}
+
+void CloseTextFile(TextFile& file) {
+  if (GetFileType(file.handle) != FILE_TYPE_CHAR) CloseHandle(file.handle);
+  file.handle = INVALID_HANDLE_VALUE;
+}
