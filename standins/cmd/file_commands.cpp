@@ -1,0 +1,85 @@
+#include "file_commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "report.h"
+
+namespace {
+
+// Renames without replacing: renameat2 where the file system has it, else link and unlink.
+bool RenameNoReplace(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL) return false;
+  return link(from, to) == 0 && unlink(from) == 0;
+}
+
+bool CopyBytes(int in, int out) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (!WriteAll(out, std::string_view(buffer, static_cast<std::size_t>(got)))) return false;
+  }
+}
+
+// Fills and closes the new file `out` from `in`, giving it `mode`; errno tells why it failed.
+bool FillCopy(int in, int out, mode_t mode) {
+  if (CopyBytes(in, out) && fchmod(out, mode) == 0) return close(out) == 0;
+  int savedErrno = errno;
+  close(out);
+  errno = savedErrno;
+  return false;
+}
+
+}  // namespace
+
+int RunEcho(const std::string& text) {
+  if (!WriteAll(STDOUT_FILENO, text + "\r\n")) return FailWithErrno("echo: cannot write");
+  return 0;
+}
+
+int RunRename(const std::string& from, const std::string& to) {
+  if (RenameNoReplace(from.c_str(), to.c_str())) return 0;
+  if (errno == ENOENT) return Fail("ren: no such file: " + from);
+  if (errno == EEXIST) return Fail("ren: " + to + " already exists");
+  return FailWithErrno("ren: cannot rename " + from + " to " + to);
+}
+
+int RunDelete(const std::string& name) {
+  if (unlink(name.c_str()) == 0) return 0;
+  if (errno == ENOENT) return Fail("del: no such file: " + name);
+  return FailWithErrno("del: cannot delete " + name);
+}
+
+int RunCopy(const std::string& source, const std::string& target) {
+  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0 && errno == ENOENT) return Fail("copy: no such file: " + source);
+  if (in < 0) return FailWithErrno("copy: cannot open " + source);
+  struct stat info {};
+  if (fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(in);
+    return Fail("copy: not a file: " + source);
+  }
+  char temp[] = ".cmd-copy-XXXXXX";
+  int out = mkostemp(temp, O_CLOEXEC);
+  if (out < 0) {
+    close(in);
+    return FailWithErrno("copy: cannot create a file in the current folder");
+  }
+  bool copied = FillCopy(in, out, info.st_mode & 07777) && RenameNoReplace(temp, target.c_str());
+  int savedErrno = errno;
+  close(in);
+  if (copied) return 0;
+  unlink(temp);
+  errno = savedErrno;
+  if (errno == EEXIST) return Fail("copy: " + target + " already exists");
+  return FailWithErrno("copy: cannot copy " + source + " to " + target);
+}

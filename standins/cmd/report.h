@@ -1,0 +1,14 @@
+// Whole writes to a descriptor, and the one-line failure messages on standard error.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Writes "cmd: " and `message` as one line on standard error; returns exit code 1.
+int Fail(const std::string& message);
+
+// Like Fail, with ": " and the text of the current errno after `message`.
+int FailWithErrno(const std::string& message);
+
+// Writes all of `bytes` to `fd`; false when a write fails.
+bool WriteAll(int fd, std::string_view bytes);
