@@ -1,0 +1,48 @@
+// "query KEY /v NAME": the listing of one value, its data at line 5, column 22.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "command_line.h"
+#include "registry.h"
+#include "registry_store.h"
+
+namespace {
+
+std::string DataText(const RegistryValue& value) {
+  if (value.type == ValueType::String) return value.text;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "0x%x", static_cast<unsigned>(value.number));
+  return digits;
+}
+
+}  // namespace
+
+int RunQuery(const std::vector<std::string>& args) {
+  std::string keyPath;
+  std::string file;
+  std::string problem;
+  std::vector<GivenSwitch> given;
+  if (args.size() < 2) return ReportProblem("query needs a key path");
+  if (!CanonicalKeyPath(args[1], keyPath, problem) ||
+      !ReadSwitches(args, 2, {{"/v", true}}, given, problem)) {
+    return ReportProblem(problem);
+  }
+  if (!given[0].given) return ReportProblem("query needs /v NAME");
+  Registry registry;
+  if (!RegistryFilePath(file, problem) || !LoadRegistry(file, registry, problem)) {
+    return ReportProblem(problem);
+  }
+  const RegistryKey* key = FindKey(registry, keyPath);
+  if (key == nullptr) return ReportProblem("the key " + keyPath + " was not found");
+  const RegistryValue* value = FindValue(*key, given[0].value);
+  if (value == nullptr) {
+    return ReportProblem("the value " + given[0].value + " was not found in " + key->path);
+  }
+  std::string listing = "\r\n! REG.EXE VERSION 3.0\r\n\r\n" + key->path + "\r\n    " + value->name +
+                        "\t" + std::string(TypeName(value->type)) + "\t" + DataText(*value) +
+                        "\r\n\r\n";
+  if (!WriteAll(STDOUT_FILENO, listing)) return ReportProblem("cannot write the listing");
+  return 0;
+}
