@@ -1,0 +1,143 @@
+// The install-folder lookup in the real tool: the query and delete commands,
+// a leftover listing file, a missing one, and a read that fails.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "recording.h"
+
+namespace {
+
+const std::string kQueryCommand =
+    "/C reg.exe query \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder "
+    "Warfare The Silver Ledger\" /v ef_folder >tsl_temp.txt";
+const std::string kDeleteCommand = "/C del tsl_temp.txt >nul";
+
+const std::string kListing =
+    "\r\n! REG.EXE VERSION 3.0\r\n\r\n"
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder Warfare The Silver "
+    "Ledger\r\n"
+    "    ef_folder\tREG_SZ\tD:\\Games\\Silver Ledger\r\n\r\n";
+
+// What an 80 x 25 terminal shows after `bytes`: the cursor moves (ESC [ r ; c H),
+// erases (ESC [ 2 J) and characters the tool draws with; other sequences are
+// skipped. `cursor` gets where the terminal's cursor ends, 1-based.
+std::vector<std::string> Screen(const std::string& bytes, std::pair<int, int>* cursor) {
+  std::vector<std::string> rows(25, std::string(80, ' '));
+  int row = 0;
+  int column = 0;
+  std::smatch control;
+  const std::regex sequence("^\x1b\\[([0-9;?]*)([A-Za-z])");
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::string rest = bytes.substr(at, 16);
+    if (std::regex_search(rest, control, sequence)) {
+      if (control[2] == "H") {
+        row = column = 1;
+        std::sscanf(control[1].str().c_str(), "%d;%d", &row, &column);
+        --row;
+        --column;
+      } else if (control[2] == "J") {
+        rows.assign(25, std::string(80, ' '));
+      }
+      at += static_cast<std::size_t>(control.length());
+      continue;
+    }
+    char c = bytes[at++];
+    if (c == '\r') {
+      column = 0;
+    } else if (c == '\n') {
+      ++row;
+    } else if (row >= 0 && row < 25 && column >= 0 && column < 80) {
+      rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column++)] = c;
+    }
+  }
+  *cursor = {row + 1, column + 1};
+  return rows;
+}
+
+class Lookup : public testing::Test {
+ protected:
+  // Runs the tool on a terminal in the folder; `extra` adds to its environment.
+  e2e::RunResult Pass(const std::vector<std::string>& extra, const std::string& stdoutFile = "") {
+    e2e::RunOptions options;
+    options.cwd = folder.Path();
+    options.terminal = true;
+    options.stdoutFile = stdoutFile;
+    options.env = e2e::BaseEnv();
+    options.env.insert(options.env.end(), extra.begin(), extra.end());
+    return e2e::Run({e2e::BinPath("handover")}, options);
+  }
+
+  // The environment that makes the recording interpreter the tool's COMSPEC.
+  std::vector<std::string> Recording() {
+    return {"COMSPEC=" + e2e::BinPath("recorder"), "RECORD_FILE=" + records};
+  }
+
+  std::vector<std::string> Commands() { return e2e::RecordedCommands(records); }
+
+  bool LauncherFilesMade() {
+    return e2e::Exists(folder.File("_EF95.LCH")) || e2e::Exists(folder.File("_EF95.LCF")) ||
+           e2e::Exists(folder.File("EF95.LCF"));
+  }
+
+  e2e::ScratchDir folder;
+  std::string records = folder.File("record.bin");
+};
+
+TEST_F(Lookup, QueriesThenReadsThenDeletesTheListing) {
+  e2e::WriteFileBytes(folder.File("tsl_temp.txt"), kListing);
+  EXPECT_EQ(Pass(Recording()).exitCode, 0);
+  std::vector<std::string> commands = Commands();
+  ASSERT_GE(commands.size(), 2u);
+  EXPECT_EQ(commands[0], kQueryCommand);
+  EXPECT_EQ(commands[0].size(), 135u);
+  EXPECT_EQ(commands[1], kDeleteCommand);
+}
+
+TEST_F(Lookup, WithoutComspecALeftoverListingIsReadAndStays) {
+  e2e::WriteFileBytes(folder.File("tsl_temp.txt"), kListing);
+  e2e::RunResult run = Pass({});
+  EXPECT_EQ(run.exitCode, 0);
+  std::pair<int, int> cursor;
+  EXPECT_EQ(Screen(run.out, &cursor)[0], std::string(80, ' '));
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("tsl_temp.txt")), kListing);
+}
+
+TEST_F(Lookup, AMissingListingEndsWithTheMessageAndExitCode1) {
+  for (bool comspec : {false, true}) {
+    e2e::RunResult run = Pass(comspec ? Recording() : std::vector<std::string>{});
+    EXPECT_EQ(run.exitCode, 1) << comspec;
+    // On the cleared screen, top-left; the cursor ends at the start of row 2.
+    std::pair<int, int> cursor;
+    std::vector<std::string> screen = Screen(run.out, &cursor);
+    EXPECT_EQ(screen[0], "Error opening file tsl_temp.txt" + std::string(49, ' ')) << run.out;
+    EXPECT_EQ(screen[1], std::string(80, ' '));
+    EXPECT_EQ(cursor, std::make_pair(2, 1));
+    EXPECT_FALSE(LauncherFilesMade());
+  }
+  // Only the query ran: no delete, no registry write, no launcher command.
+  EXPECT_EQ(Commands(), std::vector<std::string>{kQueryCommand});
+}
+
+TEST_F(Lookup, AFailedReadGivesTheFatalReportAndKeepsTheListing) {
+  e2e::WriteFileBytes(folder.File("tsl_temp.txt"), kListing);
+  std::vector<std::string> env = Recording();
+  env.push_back("HANDOVER_TEST_FAIL_READFILE=1:23");  // ERROR_CRC, number 154
+  e2e::RunResult run = Pass(env, folder.File("report.txt"));
+  EXPECT_EQ(run.exitCode, 154);
+  std::string report = e2e::ReadFileBytes(folder.File("report.txt"));
+  EXPECT_TRUE(std::regex_match(
+      report, std::regex("Runtime error 154 at 0x([0-9A-F]{8})\r\n  0x\\1\r\n"
+                         "(  0x[0-9A-F]{8}\r\n)*\r\n")))
+      << report;
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("tsl_temp.txt")), kListing);
+  EXPECT_EQ(Commands(), std::vector<std::string>{kQueryCommand});
+  EXPECT_FALSE(LauncherFilesMade());
+}
+
+}  // namespace

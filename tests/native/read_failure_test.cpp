@@ -1,0 +1,52 @@
+// A failed read of the listing file is fatal, whether it comes while a line is
+// read or while the end-of-file test fetches more bytes.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "e2e_support.h"
+#include "install_folder.h"
+#include "posix/read_fault.h"
+
+namespace {
+
+struct FaultCase {
+  const char* what;
+  std::string file;
+  unsigned long failingRead;  // counted from the open
+  DWORD error;                // the platform's error code
+  int exitCode;               // the I/O error number
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.what; }
+
+class ReadFailure : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(ReadFailure, EndsWithTheIoErrorNumber) {
+  const FaultCase& c = GetParam();
+  e2e::ScratchDir folder;
+  e2e::WriteFileBytes(folder.File("tsl_temp.txt"), c.file);
+  BoundedText<255> name(folder.File("tsl_temp.txt"));
+  EXPECT_EXIT(
+      {
+        posix_layer::FailReadFileAt(c.failingRead, c.error);
+        ReadQueryFile(name);
+      },
+      testing::ExitedWithCode(c.exitCode), "");
+}
+
+const std::string k256 = std::string(254, 'x') + "\r\n";  // exactly one buffer
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadFailure,
+    testing::Values(
+        FaultCase{"first_fill", "line\r\n", 1, 30, 161},
+        FaultCase{"refill_inside_a_line", std::string(300, 'y') + "\r\n", 2, 5, 5},
+        FaultCase{"refill_for_the_lf_after_a_cr", std::string(255, 'c') + "\r\n", 2, 32, 5},
+        FaultCase{"refill_in_the_end_test", k256 + "2\r\n", 2, 19, 150},
+        FaultCase{"end_test_at_the_file_end", k256, 2, 31, 162},
+        FaultCase{"a_code_kept_as_it_is", "1\r\n", 1, 6, 6}),
+    [](const testing::TestParamInfo<FaultCase>& param) { return param.param.what; });
+
+}  // namespace
