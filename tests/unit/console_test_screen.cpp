@@ -1,0 +1,91 @@
+#include "console_test_screen.h"
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+#include "console_screen.h"
+
+namespace console_test {
+namespace {
+
+// Gives the console's buffer the size: on a terminal by resizing the terminal,
+// which the buffer follows; on Windows by resizing the buffer itself.
+void SizeBuffer(SHORT width, SHORT height) {
+#ifdef _WIN32
+  HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+  ASSERT_NE(console, INVALID_HANDLE_VALUE);
+  SMALL_RECT oneCell{0, 0, 0, 0};
+  SetConsoleWindowInfo(console, TRUE, &oneCell);
+  EXPECT_TRUE(SetConsoleScreenBufferSize(console, COORD{width, height}));
+  CloseHandle(console);
+#else
+  int terminal = open("/dev/tty", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(terminal, 0) << "the console tests need a controlling terminal";
+  struct winsize size {};
+  size.ws_col = static_cast<unsigned short>(width);
+  size.ws_row = static_cast<unsigned short>(height);
+  EXPECT_EQ(ioctl(terminal, TIOCSWINSZ, &size), 0);
+  close(terminal);
+#endif
+}
+
+}  // namespace
+
+void StartConsole(SHORT width, SHORT height) {
+  SizeBuffer(width, height);
+  // Tests start the console many times; the tool itself never closes it.
+  if (ConsoleState.outputHandle != nullptr &&
+      ConsoleState.outputHandle != GetStdHandle(STD_OUTPUT_HANDLE)) {
+    CloseHandle(ConsoleState.outputHandle);
+  }
+  InitConsole();
+  ASSERT_EQ(ConsoleState.screenWidth, width);
+  ASSERT_EQ(ConsoleState.screenHeight, height);
+}
+
+void FillBuffer(char character, WORD attribute) {
+  DWORD cells = static_cast<DWORD>(ConsoleState.screenWidth) *
+                static_cast<DWORD>(ConsoleState.screenHeight);
+  DWORD done = 0;
+  ASSERT_TRUE(FillConsoleOutputCharacterA(ConsoleState.outputHandle, character, cells,
+                                          COORD{0, 0}, &done));
+  ASSERT_EQ(done, cells);
+  ASSERT_TRUE(FillConsoleOutputAttribute(ConsoleState.outputHandle, attribute, cells,
+                                         COORD{0, 0}, &done));
+  ASSERT_EQ(done, cells);
+}
+
+std::string RowText(int row) {
+  std::string text(static_cast<std::size_t>(ConsoleState.screenWidth), '\0');
+  DWORD done = 0;
+  EXPECT_TRUE(ReadConsoleOutputCharacterA(ConsoleState.outputHandle, text.data(),
+                                          static_cast<DWORD>(text.size()),
+                                          COORD{0, static_cast<SHORT>(row - 1)}, &done));
+  text.resize(done);
+  return text;
+}
+
+std::vector<WORD> RowAttributes(int row) {
+  std::vector<WORD> attributes(static_cast<std::size_t>(ConsoleState.screenWidth));
+  DWORD done = 0;
+  EXPECT_TRUE(ReadConsoleOutputAttribute(ConsoleState.outputHandle, attributes.data(),
+                                         static_cast<DWORD>(attributes.size()),
+                                         COORD{0, static_cast<SHORT>(row - 1)}, &done));
+  attributes.resize(done);
+  return attributes;
+}
+
+COORD ConsoleCursor() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  EXPECT_TRUE(GetConsoleScreenBufferInfo(ConsoleState.outputHandle, &info));
+  return info.dwCursorPosition;
+}
+
+}  // namespace console_test
