@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "install_folder.h"
 #include "recording.h"
 
 namespace {
@@ -80,6 +81,28 @@ class Lookup : public testing::Test {
 
   std::vector<std::string> Commands() { return e2e::RecordedCommands(records); }
 
+  // The environment for the stand-in interpreter and registry tool.
+  std::vector<std::string> StandIns() {
+    return {"COMSPEC=" + e2e::BinPath("cmd"), "HANDOVER_REGISTRY=" + folder.File("registry.reg")};
+  }
+
+  // Runs one command text through the stand-in interpreter in the folder.
+  int Command(const std::string& text) {
+    e2e::RunOptions options;
+    options.cwd = folder.Path();
+    options.env = e2e::BaseEnv();
+    for (const std::string& entry : StandIns()) options.env.push_back(entry);
+    return e2e::Run({e2e::BinPath("cmd"), text}, options).exitCode;
+  }
+
+  // Records `folderText` as ef_folder in the stand-in registry.
+  void RegisterGameFolder(const std::string& folderText) {
+    ASSERT_EQ(Command("/C reg.exe add \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media\\QM "
+                      "Games\\Ironholder Warfare The Silver Ledger\" /v ef_folder /t REG_SZ /d \"" +
+                      folderText + "\" /f"),
+              0);
+  }
+
   bool LauncherFilesMade() {
     return e2e::Exists(folder.File("_EF95.LCH")) || e2e::Exists(folder.File("_EF95.LCF")) ||
            e2e::Exists(folder.File("EF95.LCF"));
@@ -97,6 +120,21 @@ TEST_F(Lookup, QueriesThenReadsThenDeletesTheListing) {
   EXPECT_EQ(commands[0], kQueryCommand);
   EXPECT_EQ(commands[0].size(), 135u);
   EXPECT_EQ(commands[1], kDeleteCommand);
+}
+
+TEST_F(Lookup, TheStandInListingGivesTheRegisteredFolder) {
+  RegisterGameFolder("D:\\Games\\Silver Ledger 2 ");
+  ASSERT_EQ(Command(kQueryCommand), 0);
+  ASSERT_TRUE(ReadQueryFile(BoundedText<255>(folder.File("tsl_temp.txt"))));
+  EXPECT_EQ(InstallFolder.View(), "D:\\Games\\Silver Ledger 2 ");
+}
+
+TEST_F(Lookup, APassThroughTheStandInsReadsAndDeletesTheListing) {
+  RegisterGameFolder("D:\\Games\\Silver Ledger");
+  e2e::InstallProgram(e2e::BinPath("fake_setup"), folder.Path(), "KNXSETUP.EXE");
+  EXPECT_EQ(Pass(StandIns()).exitCode, 0);
+  EXPECT_FALSE(e2e::Exists(folder.File("tsl_temp.txt")));
+  EXPECT_TRUE(e2e::Exists(folder.File("EF95.LCF")));
 }
 
 TEST_F(Lookup, WithoutComspecALeftoverListingIsReadAndStays) {
