@@ -21,6 +21,16 @@ posix_layer::Object standardStreams[3] = {
     {posix_layer::ObjectKind::File, 2, false, 0, false, 0},
 };
 
+// The Windows error of a failed read() or write() on a handle we hold: EBADF
+// then means the handle was not opened for that access, ERROR_ACCESS_DENIED.
+void SetLastErrorFromTransfer() {
+  if (errno == EBADF) {
+    SetLastError(ERROR_ACCESS_DENIED);
+  } else {
+    posix_layer::SetLastErrorFromErrno();
+  }
+}
+
 int FileDescriptor(HANDLE handle) {
   posix_layer::Object* object = posix_layer::FromHandle(handle);
   if (object == nullptr || object->kind != posix_layer::ObjectKind::File) return -1;
@@ -163,7 +173,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
     got = read(fd, lpBuffer, nNumberOfBytesToRead);
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
-    posix_layer::SetLastErrorFromErrno();
+    SetLastErrorFromTransfer();
     return FALSE;
   }
   *lpNumberOfBytesRead = static_cast<DWORD>(got);
@@ -183,7 +193,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
     put = write(fd, lpBuffer, nNumberOfBytesToWrite);
   } while (put < 0 && errno == EINTR);
   if (put < 0) {
-    posix_layer::SetLastErrorFromErrno();
+    SetLastErrorFromTransfer();
     return FALSE;
   }
   *lpNumberOfBytesWritten = static_cast<DWORD>(put);

@@ -8,6 +8,7 @@
 #include "e2e_support.h"
 #include "install_folder.h"
 #include "posix/read_fault.h"
+#include "text_file.h"
 
 namespace {
 
@@ -48,5 +49,17 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"end_test_at_the_file_end", k256, 2, 31, 162},
         FaultCase{"a_code_kept_as_it_is", "1\r\n", 1, 6, 6}),
     [](const testing::TestParamInfo<FaultCase>& param) { return param.param.what; });
+
+// Reading a file opened for writing fails as on Windows, with ERROR_ACCESS_DENIED.
+TEST(ReadFailure, AFileOpenedForWritingCannotBeRead) {
+  e2e::ScratchDir folder;
+  BoundedText<255> name(folder.File("out.txt"));
+  EXPECT_EXIT(
+      {
+        TextFile file;
+        if (OpenTextFile(file, name, 'W')) ReadTextLine<200>(file);
+      },
+      testing::ExitedWithCode(5), "");
+}
 
 }  // namespace
