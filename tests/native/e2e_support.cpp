@@ -56,14 +56,19 @@ int ExitCodeOf(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Points descriptor `target` at the file `path`, when one is named.
+void RedirectTo(const std::string& path, int target) {
+  if (path.empty()) return;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || dup2(fd, target) < 0) _exit(126);
+  close(fd);
+}
+
 [[noreturn]] void StartChild(std::vector<std::string> argv, std::vector<std::string> env,
                              const RunOptions& options) {
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-  if (!options.stdoutFile.empty()) {
-    int fd = open(options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
-    close(fd);
-  }
+  RedirectTo(options.stdoutFile, 1);
+  RedirectTo(options.stderrFile, 2);
   std::vector<char*> args = CStrings(argv);
   std::vector<char*> envp = CStrings(env);
   execve(args[0], args.data(), envp.data());

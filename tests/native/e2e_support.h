@@ -37,6 +37,7 @@ struct RunOptions {
   bool terminal = false;              // run on a new pseudo-terminal as its controlling tty
   bool noTerminal = false;            // run in a new session without any terminal
   std::string stdoutFile;             // when set, standard output goes to this file
+  std::string stderrFile;             // when set, standard error goes to this file
 };
 
 struct RunResult {
