@@ -1,0 +1,301 @@
+// The stand-in interpreter run for real in a scratch folder: each form it
+// supports, with its failure cases, and what it refuses.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "recording.h"
+
+namespace {
+
+// A folder's content: file name -> bytes; a name ending in "/" is a folder.
+using Files = std::map<std::string, std::string>;
+
+struct FormCase {
+  const char* name;
+  std::vector<std::string> args;  // the interpreter's argv[1..]
+  Files before;
+  int exitCode;
+  std::string out;    // standard output
+  Files after;        // the whole folder afterwards
+  std::string error;  // on failure: a part of the one-line message
+};
+
+const std::string kBinary("data\0\x1a\r\n", 8);
+
+const FormCase kFormCases[] = {
+    // The command line.
+    {"LowerCaseSwitch", {"/c echo x"}, {}, 0, "x\r\n", {}, ""},
+    {"ArgumentsJoinedByOneBlank", {"/C", "echo", "a", "b"}, {}, 0, "a b\r\n", {}, ""},
+    {"NoSwitch", {"echo x"}, {}, 1, "", {}, "must be /C"},
+    {"NoArguments", {}, {}, 1, "", {}, "must be /C"},
+    {"OtherSwitch", {"/K echo x"}, {}, 1, "", {}, "must be /C"},
+    {"SwitchGluedToCommand", {"/Cecho x"}, {}, 1, "", {}, "must be /C"},
+    {"NoCommand", {"/C  "}, {}, 1, "", {}, "no command"},
+    {"CommandStartsWithQuote", {"/C \"echo\" x"}, {}, 1, "", {}, "double quote"},
+    // Redirection.
+    {"TruncateReplacesContent", {"/C echo new> f"}, {{"f", "old old old\r\n"}}, 0, "", {{"f", "new\r\n"}}, ""},
+    {"TruncateCreates", {"/C echo x>f"}, {}, 0, "", {{"f", "x\r\n"}}, ""},
+    {"BlanksBeforeOperatorAreText", {"/C echo x  >f"}, {}, 0, "", {{"f", "x  \r\n"}}, ""},
+    {"BlanksAfterOperatorSkipped", {"/C echo x>   f  "}, {}, 0, "", {{"f", "x\r\n"}}, ""},
+    {"AppendAdds", {"/C echo b>> f"}, {{"f", "a\r\n"}}, 0, "", {{"f", "a\r\nb\r\n"}}, ""},
+    {"AppendCreates", {"/C echo b>>f"}, {}, 0, "", {{"f", "b\r\n"}}, ""},
+    {"NulDiscards", {"/C echo x >nul"}, {}, 0, "", {}, ""},
+    {"NulInAnyCaseAndAppend", {"/C echo x>> NuL"}, {}, 0, "", {}, ""},
+    {"QuotedOperatorIsText", {"/C echo \"a>b\" c>f"}, {}, 0, "", {{"f", "\"a>b\" c\r\n"}}, ""},
+    {"TextAfterTarget", {"/C echo x> f g"}, {}, 1, "", {}, "after the redirection"},
+    {"SecondOperator", {"/C echo x> f >> g"}, {}, 1, "", {}, "after the redirection"},
+    {"NoTarget", {"/C echo x>  "}, {}, 1, "", {}, "name is missing"},
+    {"TargetWithPath", {"/C echo x> d/f"}, {{"d/", ""}}, 1, "", {{"d/", ""}}, "plain name"},
+    {"TargetWithBackslash", {"/C echo x> d\\f"}, {}, 1, "", {}, "plain name"},
+    {"TargetDevice", {"/C echo x> CON"}, {}, 1, "", {}, "device"},
+    {"TargetIsAFolder", {"/C echo x> d"}, {{"d/", ""}}, 1, "", {{"d/", ""}}, "cannot open d"},
+    {"HandleDigitBeforeOperator", {"/C echo x2> f"}, {}, 1, "", {}, "digit"},
+    {"RedirectionBeforeCommand", {"/C > f echo x"}, {}, 1, "", {}, "after the redirection"},
+    {"TargetOpenedBeforeBuiltInRuns", {"/C del a > f"}, {}, 1, "", {{"f", ""}}, "no such file: a"},
+    // if not exist.
+    {"GuardAbsentRuns", {"/C if not exist g echo x> f"}, {}, 0, "", {{"f", "x\r\n"}}, ""},
+    {"GuardPresentRunsNothing", {"/C if not exist g echo x> f"}, {{"g", "1"}}, 0, "", {{"g", "1"}}, ""},
+    {"GuardPresentLeavesTarget", {"/C if not exist g echo x> f"}, {{"g", ""}, {"f", "keep"}}, 0, "",
+     {{"g", ""}, {"f", "keep"}}, ""},
+    {"GuardPresentLeavesAppendTarget", {"/C if not exist g echo.>> f"}, {{"g", ""}, {"f", "keep"}}, 0,
+     "", {{"g", ""}, {"f", "keep"}}, ""},
+    {"GuardPresentSkipsRename", {"/C if not exist g ren a b"}, {{"g", ""}, {"a", "1"}}, 0, "",
+     {{"g", ""}, {"a", "1"}}, ""},
+    {"GuardAbsentRenames", {"/C if not exist g ren a g"}, {{"a", "1"}}, 0, "", {{"g", "1"}}, ""},
+    {"GuardFolderIsPresent", {"/C if not exist d echo x"}, {{"d/", ""}}, 0, "", {{"d/", ""}}, ""},
+    {"GuardInAnyCase", {"/C IF Not EXIST g echo x"}, {}, 0, "x\r\n", {}, ""},
+    {"GuardOfAProgram", {"/C if not exist g sh -c \"exit 3\""}, {}, 3, "", {}, ""},
+    {"IfExist", {"/C if exist g echo x"}, {}, 1, "", {}, "only 'if not exist"},
+    {"IfCompare", {"/C if a==a echo x"}, {}, 1, "", {}, "only 'if not exist"},
+    {"GuardWithoutCommand", {"/C if not exist g  "}, {}, 1, "", {}, "has no command"},
+    {"GuardNested", {"/C if not exist a if not exist b echo x"}, {}, 1, "", {}, "unsupported command"},
+    {"GuardWithPath", {"/C if not exist ../g echo x"}, {}, 1, "", {}, "plain name"},
+    {"GuardDevice", {"/C if not exist nul echo x"}, {}, 1, "", {}, "device"},
+    // echo.
+    {"EchoKeepsInnerBlanks", {"/C echo a  b   c> f"}, {}, 0, "", {{"f", "a  b   c\r\n"}}, ""},
+    {"EchoTakesOneBlankOnly", {"/C echo   x"}, {}, 0, "  x\r\n", {}, ""},
+    {"EchoKeepsTabsAndBackslashes", {"/C echo a\tb\\c\\"}, {}, 0, "a\tb\\c\\\r\n", {}, ""},
+    {"EchoInUpperCase", {"/C ECHO x"}, {}, 0, "x\r\n", {}, ""},
+    {"EchoQuotedSpecials", {"/C echo \"a & b | (c) ^ <d>\""}, {}, 0, "\"a & b | (c) ^ <d>\"\r\n", {},
+     ""},
+    {"EchoWithoutText", {"/C echo"}, {}, 1, "", {}, "'echo' needs"},
+    {"EchoOnlyBlanks", {"/C echo   > f"}, {}, 1, "", {}, "'echo' needs"},
+    {"EchoOff", {"/C echo off> f"}, {}, 1, "", {}, "'echo' needs"},
+    {"EchoOn", {"/C echo  On "}, {}, 1, "", {}, "'echo' needs"},
+    {"EchoHelp", {"/C echo /?"}, {}, 1, "", {}, "'echo' needs"},
+    {"EchoTab", {"/C echo\tx"}, {}, 1, "", {}, "'echo' needs"},
+    {"EchoAmpersandRunsNothing", {"/C echo a & del f"}, {{"f", "1"}}, 1, "", {{"f", "1"}}, "'&'"},
+    {"EchoPipe", {"/C echo a | sh"}, {}, 1, "", {}, "'|'"},
+    {"EchoInput", {"/C echo a < f"}, {{"f", "1"}}, 1, "", {{"f", "1"}}, "'<'"},
+    {"EchoCaret", {"/C echo a^b"}, {}, 1, "", {}, "'^'"},
+    {"EchoParenthesis", {"/C echo (a)"}, {}, 1, "", {}, "'('"},
+    {"EchoPercentEvenQuoted", {"/C echo \"100%\""}, {}, 1, "", {}, "'%'"},
+    {"EchoNewline", {"/C echo a\nb"}, {}, 1, "", {}, "control"},
+    {"EchoDot", {"/C echo."}, {}, 0, "\r\n", {}, ""},
+    {"EchoDotAppends", {"/C echo.>> f"}, {{"f", "a\r\n"}}, 0, "", {{"f", "a\r\n\r\n"}}, ""},
+    {"EchoDotWithText", {"/C echo.x"}, {}, 1, "", {}, "unsupported command"},
+    {"EchoDotThenBlank", {"/C echo. > f"}, {}, 1, "", {}, "unsupported command"},
+    // ren.
+    {"RenRenames", {"/C ren a b"}, {{"a", "1"}}, 0, "", {{"b", "1"}}, ""},
+    {"RenOntoExisting", {"/C ren a b"}, {{"a", "1"}, {"b", "2"}}, 1, "", {{"a", "1"}, {"b", "2"}},
+     "b already exists"},
+    {"RenOntoItself", {"/C ren a a"}, {{"a", "1"}}, 1, "", {{"a", "1"}}, "a already exists"},
+    {"RenMissing", {"/C ren a b"}, {}, 1, "", {}, "no such file: a"},
+    {"RenOneName", {"/C ren a"}, {{"a", "1"}}, 1, "", {{"a", "1"}}, "two names"},
+    {"RenThreeNames", {"/C ren a b c"}, {{"a", "1"}}, 1, "", {{"a", "1"}}, "two names"},
+    {"RenIntoFolder", {"/C ren a d/a"}, {{"a", "1"}, {"d/", ""}}, 1, "", {{"a", "1"}, {"d/", ""}},
+     "plain name"},
+    {"RenWildcard", {"/C ren *.txt b"}, {{"a.txt", "1"}}, 1, "", {{"a.txt", "1"}}, "plain name"},
+    // del.
+    {"DelDeletes", {"/C del a"}, {{"a", "1"}, {"b", "2"}}, 0, "", {{"b", "2"}}, ""},
+    {"DelMissing", {"/C del a"}, {}, 1, "", {}, "no such file: a"},
+    {"DelFolder", {"/C del d"}, {{"d/", ""}}, 1, "", {{"d/", ""}}, "cannot delete d"},
+    {"DelTwoNames", {"/C del a b"}, {{"a", "1"}, {"b", "2"}}, 1, "", {{"a", "1"}, {"b", "2"}},
+     "one name"},
+    {"DelWildcard", {"/C del *.txt"}, {{"a.txt", "1"}}, 1, "", {{"a.txt", "1"}}, "plain name"},
+    {"DelSwitch", {"/C del /q a"}, {{"a", "1"}}, 1, "", {{"a", "1"}}, "plain name"},
+    {"DelGluedSwitch", {"/C del/q a"}, {{"a", "1"}}, 1, "", {{"a", "1"}}, "unsupported command"},
+    {"DelListSeparator", {"/C del a,b"}, {{"a", "1"}, {"b", "2"}}, 1, "", {{"a", "1"}, {"b", "2"}},
+     "plain name"},
+    // copy.
+    {"CopyCopiesBytes", {"/C copy s t"}, {{"s", kBinary}}, 0, "", {{"s", kBinary}, {"t", kBinary}},
+     ""},
+    {"CopyEmpty", {"/C copy s t"}, {{"s", ""}}, 0, "", {{"s", ""}, {"t", ""}}, ""},
+    {"CopyMissing", {"/C copy s t"}, {}, 1, "", {}, "no such file: s"},
+    {"CopyOntoExisting", {"/C copy s t"}, {{"s", "new"}, {"t", "old"}}, 1, "",
+     {{"s", "new"}, {"t", "old"}}, "t already exists"},
+    {"CopyOntoItself", {"/C copy s s"}, {{"s", "1"}}, 1, "", {{"s", "1"}}, "s already exists"},
+    {"CopyFolder", {"/C copy d t"}, {{"d/", ""}}, 1, "", {{"d/", ""}}, "not a file: d"},
+    {"CopyOneName", {"/C copy s"}, {{"s", "1"}}, 1, "", {{"s", "1"}}, "two names"},
+    {"CopySwitch", {"/C copy /y s t"}, {{"s", "1"}}, 1, "", {{"s", "1"}}, "plain name"},
+    // start (its launch is tested below).
+    {"StartMissing", {"/C start nosuch"}, {}, 1, "", {}, "program not found: nosuch"},
+    {"StartTwoWords", {"/C start sh x"}, {}, 1, "", {}, "one name"},
+    {"StartTitle", {"/C start \"title\" sh"}, {}, 1, "", {}, "plain name"},
+    // Outside programs.
+    {"ProgramExitCode", {"/C sh -c \"exit 7\""}, {}, 7, "", {}, ""},
+    {"ProgramKilled", {"/C sh -c \"kill -9 $$\""}, {}, 128 + 9, "", {}, ""},
+    {"ProgramOutput", {"/C sh -c \"echo hi\""}, {}, 0, "hi\n", {}, ""},
+    {"ProgramOutputRedirected", {"/C sh -c \"echo hi\"> f"}, {}, 0, "", {{"f", "hi\n"}}, ""},
+    {"ProgramOutputAppended", {"/C sh -c \"echo hi\" >>f"}, {{"f", "a\n"}}, 0, "", {{"f", "a\nhi\n"}},
+     ""},
+    {"ProgramGetsQuotedOperator", {"/C sh -c \"echo a>b\""}, {}, 0, "", {{"b", "a\n"}}, ""},
+    {"ProgramNotFoundOpensNoTarget", {"/C nosuch x > f"}, {}, 1, "", {}, "program not found: nosuch"},
+    {"ProgramNotExecutable", {"/C data"}, {{"data", "1"}}, 1, "", {{"data", "1"}}, "not found: data"},
+    {"ProgramWithPath", {"/C /bin/sh -c \"exit 0\""}, {}, 1, "", {}, "plain name"},
+    {"ProgramRelativePath", {"/C ./prog"}, {}, 1, "", {}, "plain name"},
+    {"ProgramAtSign", {"/C @sh"}, {}, 1, "", {}, "'@'"},
+    {"InternalDir", {"/C dir"}, {}, 1, "", {}, "unsupported command: dir"},
+    {"InternalSet", {"/C set a=b"}, {}, 1, "", {}, "unsupported command"},
+    {"InternalType", {"/C type f"}, {{"f", "1"}}, 1, "", {{"f", "1"}}, "unsupported command"},
+    {"InternalCdDots", {"/C cd.."}, {}, 1, "", {}, "unsupported command"},
+    {"InternalErase", {"/C erase a"}, {{"a", "1"}}, 1, "", {{"a", "1"}}, "unsupported command"},
+};
+
+void CreateFiles(const e2e::ScratchDir& folder, const Files& files) {
+  for (const auto& [name, bytes] : files) {
+    if (name.back() == '/') {
+      mkdir(folder.File(name).c_str(), 0755);
+    } else {
+      e2e::WriteFileBytes(folder.File(name), bytes);
+    }
+  }
+}
+
+Files ListFiles(const e2e::ScratchDir& folder) {
+  Files files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    std::string name = entry.path().filename().string();
+    if (entry.is_directory()) {
+      files[name + "/"] = "";
+    } else {
+      files[name] = e2e::ReadFileBytes(entry.path().string());
+    }
+  }
+  return files;
+}
+
+e2e::RunResult RunCmd(const e2e::ScratchDir& folder, const std::vector<std::string>& args,
+                      const std::vector<std::string>& extraEnv = {}) {
+  std::vector<std::string> argv = {e2e::BinPath("cmd")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  e2e::RunOptions options;
+  options.cwd = folder.Path();
+  options.env = e2e::BaseEnv();
+  options.env.insert(options.env.end(), extraEnv.begin(), extraEnv.end());
+  return e2e::Run(argv, options);
+}
+
+// Names a parameterised test after its case.
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& param) {
+  return param.param.name;
+}
+
+class CmdForm : public testing::TestWithParam<FormCase> {};
+
+TEST_P(CmdForm, Runs) {
+  const FormCase& form = GetParam();
+  e2e::ScratchDir folder;
+  CreateFiles(folder, form.before);
+  e2e::RunResult result = RunCmd(folder, form.args);
+  EXPECT_EQ(result.exitCode, form.exitCode);
+  EXPECT_EQ(result.out, form.out);
+  EXPECT_EQ(ListFiles(folder), form.after);
+  if (form.error.empty()) {
+    EXPECT_EQ(result.err, "");
+  } else {
+    EXPECT_EQ(result.err.rfind("cmd: ", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    EXPECT_NE(result.err.find(form.error), std::string::npos) << result.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CmdForm, testing::ValuesIn(kFormCases),
+                         CaseName<FormCase>);
+
+// An outside program sees its arguments split by the Windows rules, and its own
+// name as written in argv[0].
+struct ArgumentCase {
+  const char* name;
+  std::string line;
+  int argc;
+  std::string argv1;
+};
+
+const ArgumentCase kArgumentCases[] = {
+    {"BlanksSeparate", "/C recorder a  b", 3, "a"},
+    {"QuotesGroup", "/C recorder \"a  b\" c", 3, "a  b"},
+    {"BackslashQuoteIsAQuote", "/C recorder c\\\"d", 2, "c\"d"},
+    {"DoubledBackslashBeforeClosingQuote", "/C recorder \"C:\\Games\\\\\" /f", 3, "C:\\Games\\"},
+    {"BackslashesElsewhereLiteral", "/C recorder C:\\a\\\\b\\", 2, "C:\\a\\\\b\\"},
+    {"QuotedOperatorAndSpecials", "/C recorder \"x > y & (z)\"", 2, "x > y & (z)"},
+    {"RedirectionIsNoArgument", "/C recorder a >nul", 2, "a"},
+};
+
+class CmdArguments : public testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(CmdArguments, ReachTheProgram) {
+  e2e::ScratchDir folder;
+  std::string records = folder.File("record.bin");
+  e2e::RunResult result = RunCmd(folder, {GetParam().line}, {"RECORD_FILE=" + records});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::vector<e2e::Recorded> seen = e2e::ReadRecords(records);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].argc, GetParam().argc);
+  EXPECT_EQ(seen[0].argv0, "recorder");
+  EXPECT_EQ(seen[0].argv1, GetParam().argv1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CmdArguments, testing::ValuesIn(kArgumentCases),
+                         CaseName<ArgumentCase>);
+
+void WriteScript(const std::string& path, const std::string& body) {
+  e2e::WriteFileBytes(path, "#!/bin/sh\n" + body);
+  chmod(path.c_str(), 0755);
+}
+
+TEST(CmdProgram, CurrentFolderComesBeforePath) {
+  e2e::ScratchDir folder;
+  e2e::ScratchDir onPath;
+  WriteScript(folder.File("tool"), "echo here\n");
+  WriteScript(onPath.File("tool"), "echo path\n");
+  WriteScript(onPath.File("other"), "echo other\n");
+  std::vector<std::string> env = {"PATH=" + onPath.Path() + ":/usr/bin:/bin"};
+  e2e::RunOptions options;
+  options.cwd = folder.Path();
+  options.env = env;
+  EXPECT_EQ(e2e::Run({e2e::BinPath("cmd"), "/C tool"}, options).out, "here\n");
+  EXPECT_EQ(e2e::Run({e2e::BinPath("cmd"), "/C other"}, options).out, "other\n");
+  // The name is taken exactly as written: no extension is added or dropped.
+  EXPECT_NE(e2e::Run({e2e::BinPath("cmd"), "/C tool.exe"}, options).exitCode, 0);
+}
+
+// start returns at once, holding none of the caller's pipes, while the program
+// runs on in a session of its own with its standard streams on /dev/null.
+TEST(CmdStart, LaunchesDetached) {
+  e2e::ScratchDir folder;
+  WriteScript(folder.File("waiter"),
+              "i=0\n"
+              "while [ ! -e go ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done\n"
+              "[ -e go ] && seen=go || seen=timeout\n"
+              "sid=$(cut -d' ' -f6 /proc/$$/stat)\n"
+              "echo \"$seen $((sid == $$)) $(readlink /proc/$$/fd/0) $(readlink /proc/$$/fd/1)"
+              " $(readlink /proc/$$/fd/2)\" > result.tmp\n"
+              "mv result.tmp result\n");
+  e2e::RunResult result = RunCmd(folder, {"/C start waiter"});
+  e2e::WriteFileBytes(folder.File("go"), "");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out + result.err, "");
+  ASSERT_TRUE(e2e::WaitForLines(folder.File("result"), 1, 20.0));
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("result")), "go 1 /dev/null /dev/null /dev/null\n");
+}
+
+}  // namespace
