@@ -116,10 +116,14 @@ TEST_F(Lookup, QueriesThenReadsThenDeletesTheListing) {
   e2e::WriteFileBytes(folder.File("tsl_temp.txt"), kListing);
   EXPECT_EQ(Pass(Recording()).exitCode, 0);
   std::vector<std::string> commands = Commands();
-  ASSERT_GE(commands.size(), 2u);
+  ASSERT_GE(commands.size(), 3u);
   EXPECT_EQ(commands[0], kQueryCommand);
   EXPECT_EQ(commands[0].size(), 135u);
   EXPECT_EQ(commands[1], kDeleteCommand);
+  // The folder cut from the listing is what the registration writes.
+  EXPECT_NE(commands[2].find("/v FolderPath /t REG_SZ /d \"D:\\Games\\Silver Ledger\" /f"),
+            std::string::npos)
+      << commands[2];
 }
 
 TEST_F(Lookup, TheStandInListingGivesTheRegisteredFolder) {
