@@ -9,7 +9,10 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Programs run under Wine in the build tree's own prefix (cmake/wine-run), never the user's.
 find_program(HANDOVER_WINE NAMES wine)
 if(HANDOVER_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${HANDOVER_WINE})
+  set(HANDOVER_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine/prefix)
+  # Every program gets a console, as when run from a console window on Windows.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${HANDOVER_WINE_PREFIX} --console)
 endif()
