@@ -1,0 +1,162 @@
+// Whole passes with the stand-in interpreter and registry tool: the folder the
+// other product recorded ends up registered for the edition byte for byte, or
+// the string values are left as they were when the folder can't be quoted.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "e2e_support.h"
+
+namespace {
+
+const std::string kSourceKey =
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder Warfare The Silver Ledger";
+const std::string kEditionKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Kessmoor\\Emberfall Windows 95 Edition";
+
+// A registry text value holding exactly `bytes`, whatever they are.
+std::string HexString(const std::string& bytes) {
+  std::string text = "hex(1):";
+  char pair[4];
+  for (char c : bytes) {
+    std::snprintf(pair, sizeof pair, "%02x,", static_cast<unsigned char>(c));
+    text += pair;
+  }
+  return text + "00";
+}
+
+// The edition's values as an earlier installation left them.
+const std::string kOldValues =
+    "\"FolderPath\"=\"D:\\\\Old\"\n"
+    "\"InstallPath\"=\"D:\\\\Old\\\\EF95.EXE\"\n"
+    "\"ShardlineInstalled\"=dword:00000000\n"
+    "\"VexwallInstalled\"=dword:00000007\n";
+
+struct FolderCase {
+  const char* name;
+  std::string folder;   // what the other product recorded
+  bool recorded;        // false: the value is missing altogether
+  bool registered;      // whether the string values get written
+};
+
+class RegistrationPass : public testing::TestWithParam<FolderCase> {
+ protected:
+  void SetUp() override {
+    e2e::InstallProgram(e2e::BinPath("fake_setup"), folder.Path(), "KNXSETUP.EXE");
+  }
+
+  void Seed(const FolderCase& c) {
+    std::string text = "REGEDIT4\n\n[" + kSourceKey + "]\n";
+    if (c.folder.find('\0') != std::string::npos) {
+      ListFolderAhead(c.folder);
+    } else if (c.recorded) {
+      text += "\"ef_folder\"=" + HexString(c.folder) + "\n";
+    }
+    text += "\n[" + kEditionKey + "]\n" + kOldValues;
+    e2e::WriteFileBytes(Registry(), text);
+  }
+
+  // A registry string can't hold a NUL byte, but a listing can: a reg.exe in
+  // the folder (found ahead of the stand-in) lists `folder` for the query and
+  // hands every other call to the stand-in.
+  void ListFolderAhead(const std::string& listed) {
+    e2e::WriteFileBytes(folder.File("listing.bin"), "\r\n! REG.EXE VERSION 3.0\r\n\r\n" + kSourceKey +
+                                                        "\r\n    ef_folder\tREG_SZ\t" + listed +
+                                                        "\r\n\r\n");
+    e2e::WriteFileBytes(folder.File("reg.exe"),
+                        "#!/bin/sh\n"
+                        "if [ \"$1\" = query ]; then exec cat listing.bin; fi\n"
+                        "exec " + e2e::BinPath("reg.exe") + " \"$@\"\n");
+    chmod(folder.File("reg.exe").c_str(), 0755);
+  }
+
+  std::string Registry() const { return folder.File("registry.reg"); }
+
+  std::vector<std::string> Env() const {
+    std::vector<std::string> env = e2e::BaseEnv();
+    env.push_back("COMSPEC=" + e2e::BinPath("cmd"));
+    env.push_back("HANDOVER_REGISTRY=" + Registry());
+    return env;
+  }
+
+  int Pass() {
+    e2e::RunOptions options;
+    options.cwd = folder.Path();
+    options.terminal = true;
+    options.env = Env();
+    return e2e::Run({e2e::BinPath("handover")}, options).exitCode;
+  }
+
+  // The data of an edition value as the registry tool lists it on line 5:
+  // four blanks, the name, a TAB, the type, a TAB, the data.
+  std::string Value(const std::string& name) {
+    e2e::RunOptions options;
+    options.cwd = folder.Path();
+    options.env = Env();
+    std::string listing =
+        e2e::Run({e2e::BinPath("reg.exe"), "query", kEditionKey, "/v", name}, options).out;
+    std::size_t line5 = 0;
+    for (int i = 0; i < 4; ++i) {
+      std::size_t end = listing.find("\r\n", line5);
+      if (end == std::string::npos) return "(no listing)";
+      line5 = end + 2;
+    }
+    std::string line = listing.substr(line5, listing.find("\r\n", line5) - line5);
+    std::size_t typeAt = 4 + name.size() + 1;
+    std::size_t dataAt = line.find('\t', typeAt);
+    return dataAt == std::string::npos ? "(not listed)" : line.substr(dataAt + 1);
+  }
+
+  e2e::ScratchDir folder;
+};
+
+TEST_P(RegistrationPass, RegistersTheFolderExactlyOrLeavesTheStringValues) {
+  const FolderCase& c = GetParam();
+  Seed(c);
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_EQ(Value("FolderPath"), c.registered ? c.folder : "D:\\Old");
+  EXPECT_EQ(Value("InstallPath"), c.registered ? c.folder + "\\EF95.EXE" : "D:\\Old\\EF95.EXE");
+  EXPECT_EQ(Value("ShardlineInstalled"), "0x1");
+  EXPECT_EQ(Value("VexwallInstalled"), "0x1");
+  EXPECT_FALSE(e2e::Exists(folder.File("tsl_temp.txt")));
+}
+
+std::string Sized(std::size_t n, const std::string& tail = "") {
+  std::string folder = "C:\\Games\\";
+  folder += std::string(n - folder.size() - tail.size(), 'g');
+  return folder + tail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RegistrationPass,
+    testing::Values(
+        FolderCase{"plain", "C:\\Games\\Ironholder", true, true},
+        FolderCase{"blanks", "C:\\Program Files\\QM  Games\\Iron holder", true, true},
+        FolderCase{"one_trailing_backslash", "C:\\Games\\Ironholder\\", true, true},
+        FolderCase{"two_trailing_backslashes", "C:\\Games\\Ironholder\\\\", true, true},
+        FolderCase{"three_trailing_backslashes", "C:\\Games\\Ironholder\\\\\\", true, true},
+        FolderCase{"percent", "C:\\Games\\100%\\Iron", true, false},
+        FolderCase{"percent_variable", "C:\\%COMSPEC%", true, false},
+        FolderCase{"double_quote", "C:\\Games\\\" /f & x", true, false},
+        FolderCase{"nul_byte", std::string("C:\\Games\\Iron\0holder", 20), true, false},
+        FolderCase{"ampersand", "C:\\Games\\Iron & Steel", true, true},
+        FolderCase{"caret", "C:\\Games\\Iron^Steel", true, true},
+        FolderCase{"exclamation", "C:\\Games\\Iron!Steel!", true, true},
+        FolderCase{"parentheses", "C:\\Games (x86)\\Iron", true, true},
+        FolderCase{"angle_brackets", "C:\\Games\\Iron>nul <x", true, true},
+        FolderCase{"length_20", Sized(20), true, true},
+        FolderCase{"length_128", Sized(128), true, true},
+        FolderCase{"length_129", Sized(129), true, true},
+        FolderCase{"length_138", Sized(138), true, true},
+        FolderCase{"length_139", Sized(139), true, true},
+        FolderCase{"length_179", Sized(179), true, true},
+        FolderCase{"length_179_backslash_run", Sized(179, std::string(60, '\\')), true, true},
+        FolderCase{"tab", "C:\\Games\\Iron\tholder", true, true},
+        FolderCase{"trailing_blanks", "C:\\Games\\Ironholder  ", true, true},
+        FolderCase{"empty", "", true, false},
+        FolderCase{"missing", "", false, false}),
+    [](const testing::TestParamInfo<FolderCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
