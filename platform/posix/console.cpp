@@ -161,16 +161,21 @@ BOOL ScrollConsoleScreenBufferA(HANDLE hConsoleOutput, const SMALL_RECT* lpScrol
   int dx = dwDestinationOrigin.X - lpScrollRectangle->Left;
   int dy = dwDestinationOrigin.Y - lpScrollRectangle->Top;
   const CHAR_INFO fill = *lpFill;
-  ScreenModel before = *model;
+  std::vector<CHAR_INFO> moving;
+  moving.reserve(static_cast<std::size_t>(source.Right - source.Left + 1) *
+                 static_cast<std::size_t>(source.Bottom - source.Top + 1));
   for (int y = source.Top; y <= source.Bottom; ++y) {
     for (int x = source.Left; x <= source.Right; ++x) {
-      if (posix_layer::Contains(clip, x, y)) posix_layer::CellAt(*model, x, y) = fill;
+      CHAR_INFO& cell = posix_layer::CellAt(*model, x, y);
+      moving.push_back(cell);
+      if (posix_layer::Contains(clip, x, y)) cell = fill;
     }
   }
+  std::size_t next = 0;
   for (int y = source.Top; y <= source.Bottom; ++y) {
-    for (int x = source.Left; x <= source.Right; ++x) {
+    for (int x = source.Left; x <= source.Right; ++x, ++next) {
       if (posix_layer::Contains(clip, x + dx, y + dy)) {
-        posix_layer::CellAt(*model, x + dx, y + dy) = posix_layer::CellAt(before, x, y);
+        posix_layer::CellAt(*model, x + dx, y + dy) = moving[next];
       }
     }
   }
@@ -197,6 +202,8 @@ BOOL SetConsoleCursorPosition(HANDLE hConsoleOutput, COORD dwCursorPosition) {
   ScreenModel* model = posix_layer::ModelAt(hConsoleOutput, dwCursorPosition, &fd);
   if (model == nullptr) return FALSE;
   model->cursor = dwCursorPosition;
+  // Always drawn: other programs' output on the terminal moves its cursor too.
+  model->cursorShown = false;
   std::string out;
   return posix_layer::Show(*model, fd, {1, 1, 0, 0}, out);
 }

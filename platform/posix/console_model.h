@@ -17,6 +17,7 @@ struct ScreenModel {
   std::vector<CHAR_INFO> cells;
   COORD cursor{0, 0};
   bool attributeKnown = false;  // whether drawnAttribute is what the terminal uses now
+  bool cursorShown = false;     // whether the terminal's cursor stands at `cursor`
   WORD drawnAttribute = 0;
 };
 
@@ -39,7 +40,7 @@ void DrawCells(ScreenModel& model, SMALL_RECT area, std::string& out);
 void DrawErase(ScreenModel& model, WORD attribute, std::string& out);
 void DrawScrollUp(ScreenModel& model, SHORT top, SHORT bottom, SHORT rows, WORD attribute,
                   std::string& out);
-void DrawCursor(const ScreenModel& model, std::string& out);
+void DrawCursor(ScreenModel& model, std::string& out);
 // Writes `out` whole on `fd` (counted); false with the last error set on failure.
 bool FlushDrawing(int fd, const std::string& out);
 

@@ -12,7 +12,9 @@ namespace {
 
 // Windows colour bits are blue 1, green 2, red 4; VT colour numbers are red 1,
 // green 2, blue 4.
-int VtColour(unsigned bits) { return ((bits & 1u) << 2) | (bits & 2u) | ((bits & 4u) >> 2); }
+int VtColour(unsigned bits) {
+  return static_cast<int>(((bits & 1u) << 2) | (bits & 2u) | ((bits & 4u) >> 2));
+}
 
 void AppendNumber(std::string& out, int number) { out += std::to_string(number); }
 
@@ -34,7 +36,8 @@ void SelectAttribute(ScreenModel& model, WORD attribute, std::string& out) {
   out += 'm';
 }
 
-void MoveTo(std::string& out, int x, int y) {
+void MoveTo(ScreenModel& model, std::string& out, int x, int y) {
+  model.cursorShown = false;
   out += "\x1b[";
   AppendNumber(out, y + 1);
   out += ';';
@@ -50,7 +53,7 @@ char Glyph(char byte) { return byte >= 0x20 && byte < 0x7f ? byte : '?'; }
 
 void DrawCells(ScreenModel& model, SMALL_RECT area, std::string& out) {
   for (int y = area.Top; y <= area.Bottom; ++y) {
-    MoveTo(out, area.Left, y);
+    MoveTo(model, out, area.Left, y);
     for (int x = area.Left; x <= area.Right; ++x) {
       const CHAR_INFO& cell = CellAt(model, x, y);
       SelectAttribute(model, cell.Attributes, out);
@@ -78,11 +81,16 @@ void DrawScrollUp(ScreenModel& model, SHORT top, SHORT bottom, SHORT rows, WORD 
   out += "\x1b[";
   AppendNumber(out, rows);
   out += 'S';
-  if (!wholeScreen) out += "\x1b[r";
+  if (!wholeScreen) {
+    out += "\x1b[r";  // the margins' reset homes the cursor
+    model.cursorShown = false;
+  }
 }
 
-void DrawCursor(const ScreenModel& model, std::string& out) {
-  MoveTo(out, model.cursor.X, model.cursor.Y);
+void DrawCursor(ScreenModel& model, std::string& out) {
+  if (model.cursorShown) return;
+  MoveTo(model, out, model.cursor.X, model.cursor.Y);
+  model.cursorShown = true;
 }
 
 bool FlushDrawing(int fd, const std::string& out) {

@@ -2,12 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
-
 #include "console_screen.h"
 
 namespace console_test {
@@ -26,13 +20,8 @@ void SizeBuffer(SHORT width, SHORT height) {
   EXPECT_TRUE(SetConsoleScreenBufferSize(console, COORD{width, height}));
   CloseHandle(console);
 #else
-  int terminal = open("/dev/tty", O_RDWR | O_CLOEXEC);
-  ASSERT_GE(terminal, 0) << "the console tests need a controlling terminal";
-  struct winsize size {};
-  size.ws_col = static_cast<unsigned short>(width);
-  size.ws_row = static_cast<unsigned short>(height);
-  EXPECT_EQ(ioctl(terminal, TIOCSWINSZ, &size), 0);
-  close(terminal);
+  ASSERT_TRUE(ResizeTerminal(static_cast<unsigned short>(width), static_cast<unsigned short>(height)))
+      << "the console tests need a controlling terminal";
 #endif
 }
 

@@ -5,13 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "console_own_terminal.h"
 #include "win32.h"
 
 namespace console_test {
-
-// Where the terminal of the POSIX test run says its cursor stands (1-based).
-constexpr int kTerminalCursorColumn = 6;
-constexpr int kTerminalCursorRow = 4;
 
 // Makes the screen buffer `width` x `height` cells and runs InitConsole.
 void StartConsole(SHORT width, SHORT height);
