@@ -1,6 +1,7 @@
 // The registration commands as the interpreter receives them.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct CommandCase {
   std::size_t folderLength;  // length of the FolderPath command
   std::size_t installLength;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.name; }
 
 class StringCommands : public testing::TestWithParam<CommandCase> {};
 

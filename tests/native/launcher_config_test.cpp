@@ -113,10 +113,13 @@ TEST_F(LauncherPass, TwoRunsEqualOneAndEachStartsTheSetupToolOnce) {
   EXPECT_EQ(Read("setup.log"), "started\nstarted\n");
 }
 
-// However the commands fare, the pass reaches its end with exit code 0.
+// However the commands fare, the pass reaches its end with exit code 0. (A
+// leftover query file lets the pass get past the lookup where no command runs.)
 TEST_F(LauncherPass, ExitCodeIsZeroWhateverTheCommandsDo) {
-  EXPECT_EQ(Pass("/nonexistent/interpreter").exitCode, 0);
-  EXPECT_EQ(Pass("/bin/false").exitCode, 0);
+  for (const char* comspec : {"/nonexistent/interpreter", "/bin/false"}) {
+    e2e::WriteFileBytes(folder.File("tsl_temp.txt"), "");
+    EXPECT_EQ(Pass(comspec).exitCode, 0) << comspec;
+  }
   std::remove(folder.File("KNXSETUP.EXE").c_str());
   EXPECT_EQ(Pass().exitCode, 0);
   EXPECT_EQ(Read("EF95.LCF"), kLauncherFile);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "e2e_support.h"
@@ -40,6 +41,9 @@ struct FolderCase {
   bool recorded;        // false: the value is missing altogether
   bool registered;      // whether the string values get written
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
 
 class RegistrationPass : public testing::TestWithParam<FolderCase> {
  protected:

@@ -1,6 +1,7 @@
 // Looking up a variable in an environment block.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "command_runner.h"
@@ -24,6 +25,9 @@ struct LookupCase {
   std::string wanted;
   std::string value;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.name; }
 
 class EnvironmentLookup : public testing::TestWithParam<LookupCase> {};
 
