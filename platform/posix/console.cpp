@@ -86,8 +86,8 @@ bool IsTerminalScroll(const ScreenModel& model, SMALL_RECT source, SMALL_RECT cl
   return *top <= source.Bottom;
 }
 
-// The cells of a run of `length` cells from `start`, wrapping at the row end
-// and stopping at the buffer's end; nullptr-safe only inside the buffer.
+// Visits the run of `length` cells from `start` (inside the buffer), wrapping
+// at each row's end and stopping at the buffer's end; returns how many.
 template <typename Visit>
 DWORD VisitRun(ScreenModel& model, COORD start, DWORD length, Visit visit) {
   std::size_t first = static_cast<std::size_t>(start.Y) * static_cast<std::size_t>(model.width) +
@@ -115,6 +115,20 @@ ScreenModel* ModelAt(HANDLE handle, COORD at, int* fd) {
     return nullptr;
   }
   return model;
+}
+
+// The frame of the run calls (fills and reads): the run of `length` cells from
+// `at` is visited, and `draws` says whether the visit changed them.
+template <typename Visit>
+BOOL OnRun(HANDLE handle, COORD at, DWORD length, LPDWORD done, bool draws, Visit visit) {
+  int fd = -1;
+  *done = 0;
+  ScreenModel* model = ModelAt(handle, at, &fd);
+  if (model == nullptr) return FALSE;
+  *done = VisitRun(*model, at, length, visit);
+  if (!draws) return TRUE;
+  std::string out;
+  return Show(*model, fd, RunArea(*model, at, *done), out);
 }
 
 }  // namespace
@@ -236,46 +250,24 @@ BOOL WriteConsoleOutputA(HANDLE hConsoleOutput, const CHAR_INFO* lpBuffer, COORD
 
 BOOL FillConsoleOutputCharacterA(HANDLE hConsoleOutput, CHAR cCharacter, DWORD nLength,
                                  COORD dwWriteCoord, LPDWORD lpNumberOfCharsWritten) {
-  int fd = -1;
-  *lpNumberOfCharsWritten = 0;
-  ScreenModel* model = posix_layer::ModelAt(hConsoleOutput, dwWriteCoord, &fd);
-  if (model == nullptr) return FALSE;
-  *lpNumberOfCharsWritten = posix_layer::VisitRun(
-      *model, dwWriteCoord, nLength, [&](std::size_t, CHAR_INFO& cell) { cell.Char.AsciiChar = cCharacter; });
-  std::string out;
-  return posix_layer::Show(*model, fd, posix_layer::RunArea(*model, dwWriteCoord, *lpNumberOfCharsWritten), out);
+  return posix_layer::OnRun(hConsoleOutput, dwWriteCoord, nLength, lpNumberOfCharsWritten, true,
+                            [&](std::size_t, CHAR_INFO& cell) { cell.Char.AsciiChar = cCharacter; });
 }
 
 BOOL FillConsoleOutputAttribute(HANDLE hConsoleOutput, WORD wAttribute, DWORD nLength,
                                 COORD dwWriteCoord, LPDWORD lpNumberOfAttrsWritten) {
-  int fd = -1;
-  *lpNumberOfAttrsWritten = 0;
-  ScreenModel* model = posix_layer::ModelAt(hConsoleOutput, dwWriteCoord, &fd);
-  if (model == nullptr) return FALSE;
-  *lpNumberOfAttrsWritten = posix_layer::VisitRun(
-      *model, dwWriteCoord, nLength, [&](std::size_t, CHAR_INFO& cell) { cell.Attributes = wAttribute; });
-  std::string out;
-  return posix_layer::Show(*model, fd, posix_layer::RunArea(*model, dwWriteCoord, *lpNumberOfAttrsWritten), out);
+  return posix_layer::OnRun(hConsoleOutput, dwWriteCoord, nLength, lpNumberOfAttrsWritten, true,
+                            [&](std::size_t, CHAR_INFO& cell) { cell.Attributes = wAttribute; });
 }
 
 BOOL ReadConsoleOutputCharacterA(HANDLE hConsoleOutput, LPSTR lpCharacter, DWORD nLength,
                                  COORD dwReadCoord, LPDWORD lpNumberOfCharsRead) {
-  int fd = -1;
-  *lpNumberOfCharsRead = 0;
-  ScreenModel* model = posix_layer::ModelAt(hConsoleOutput, dwReadCoord, &fd);
-  if (model == nullptr) return FALSE;
-  *lpNumberOfCharsRead = posix_layer::VisitRun(
-      *model, dwReadCoord, nLength, [&](std::size_t i, CHAR_INFO& cell) { lpCharacter[i] = cell.Char.AsciiChar; });
-  return TRUE;
+  return posix_layer::OnRun(hConsoleOutput, dwReadCoord, nLength, lpNumberOfCharsRead, false,
+                            [&](std::size_t i, CHAR_INFO& cell) { lpCharacter[i] = cell.Char.AsciiChar; });
 }
 
 BOOL ReadConsoleOutputAttribute(HANDLE hConsoleOutput, WORD* lpAttribute, DWORD nLength,
                                 COORD dwReadCoord, LPDWORD lpNumberOfAttrsRead) {
-  int fd = -1;
-  *lpNumberOfAttrsRead = 0;
-  ScreenModel* model = posix_layer::ModelAt(hConsoleOutput, dwReadCoord, &fd);
-  if (model == nullptr) return FALSE;
-  *lpNumberOfAttrsRead = posix_layer::VisitRun(
-      *model, dwReadCoord, nLength, [&](std::size_t i, CHAR_INFO& cell) { lpAttribute[i] = cell.Attributes; });
-  return TRUE;
+  return posix_layer::OnRun(hConsoleOutput, dwReadCoord, nLength, lpNumberOfAttrsRead, false,
+                            [&](std::size_t i, CHAR_INFO& cell) { lpAttribute[i] = cell.Attributes; });
 }

@@ -25,6 +25,17 @@ void SizeBuffer(SHORT width, SHORT height) {
 #endif
 }
 
+// Row `row` (1-based) read back through `read`, one of the two console reads.
+template <typename Cell, typename Read>
+std::vector<Cell> ReadRow(int row, Read read) {
+  std::vector<Cell> cells(static_cast<std::size_t>(ConsoleState.screenWidth));
+  DWORD done = 0;
+  EXPECT_TRUE(read(ConsoleState.outputHandle, cells.data(), static_cast<DWORD>(cells.size()),
+                   COORD{0, static_cast<SHORT>(row - 1)}, &done));
+  cells.resize(done);
+  return cells;
+}
+
 }  // namespace
 
 void StartConsole(SHORT width, SHORT height) {
@@ -52,24 +63,11 @@ void FillBuffer(char character, WORD attribute) {
 }
 
 std::string RowText(int row) {
-  std::string text(static_cast<std::size_t>(ConsoleState.screenWidth), '\0');
-  DWORD done = 0;
-  EXPECT_TRUE(ReadConsoleOutputCharacterA(ConsoleState.outputHandle, text.data(),
-                                          static_cast<DWORD>(text.size()),
-                                          COORD{0, static_cast<SHORT>(row - 1)}, &done));
-  text.resize(done);
-  return text;
+  std::vector<char> cells = ReadRow<char>(row, ReadConsoleOutputCharacterA);
+  return std::string(cells.begin(), cells.end());
 }
 
-std::vector<WORD> RowAttributes(int row) {
-  std::vector<WORD> attributes(static_cast<std::size_t>(ConsoleState.screenWidth));
-  DWORD done = 0;
-  EXPECT_TRUE(ReadConsoleOutputAttribute(ConsoleState.outputHandle, attributes.data(),
-                                         static_cast<DWORD>(attributes.size()),
-                                         COORD{0, static_cast<SHORT>(row - 1)}, &done));
-  attributes.resize(done);
-  return attributes;
-}
+std::vector<WORD> RowAttributes(int row) { return ReadRow<WORD>(row, ReadConsoleOutputAttribute); }
 
 COORD ConsoleCursor() {
   CONSOLE_SCREEN_BUFFER_INFO info;
