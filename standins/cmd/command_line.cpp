@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "ascii_case.h"
 #include "name_rules.h"
 #include "windows_args.h"
 

@@ -1,10 +1,8 @@
 #include "name_rules.h"
 
-#include <cstddef>
+#include "ascii_case.h"
 
 namespace {
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Names the platform opens as devices whatever their extension.
 bool IsDeviceName(std::string_view name) {
@@ -12,24 +10,18 @@ bool IsDeviceName(std::string_view name) {
   for (std::string_view device : {"CON", "PRN", "AUX", "NUL"}) {
     if (EqualsIgnoreCase(base, device)) return true;
   }
-  bool numbered = EqualsIgnoreCase(base.substr(0, 3), "COM") || EqualsIgnoreCase(base.substr(0, 3), "LPT");
+  std::string_view stem = base.substr(0, 3);
+  bool numbered = EqualsIgnoreCase(stem, "COM") || EqualsIgnoreCase(stem, "LPT");
   return base.size() == 4 && numbered && base[3] >= '1' && base[3] <= '9';
 }
 
 }  // namespace
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
 const char* NameProblem(std::string_view name) {
   for (char c : name) {
     // Separators, wildcards, quotes, the interpreter's delimiters and control characters.
-    if (static_cast<unsigned char>(c) < 32 || std::string_view("\"*/:<>?\\|,;=%").find(c) != std::string_view::npos) {
+    bool special = std::string_view("\"*/:<>?\\|,;=%").find(c) != std::string_view::npos;
+    if (static_cast<unsigned char>(c) < 32 || special) {
       return "only a plain name in the current folder is supported";
     }
   }

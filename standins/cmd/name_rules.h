@@ -3,9 +3,6 @@
 
 #include <string_view>
 
-// True when `a` and `b` are equal with the letters a to z folded to A to Z.
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-
 // Null when `name` is a plain name in the current folder; otherwise why it is not
 // taken (paths, wildcards, quotes, delimiters, device names, a trailing period).
 const char* NameProblem(std::string_view name);

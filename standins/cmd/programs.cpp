@@ -12,8 +12,6 @@
 
 #include "report.h"
 
-extern char** environ;
-
 namespace {
 
 bool IsExecutableFile(const std::string& path) {
@@ -23,6 +21,7 @@ bool IsExecutableFile(const std::string& path) {
 
 std::vector<char*> Argv(std::vector<std::string>& args) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   return argv;
@@ -50,7 +49,11 @@ std::string FindProgram(const std::string& name) {
     std::string folder = end != nullptr ? std::string(at, end) : std::string(at);
     at = end != nullptr ? end + 1 : nullptr;
     // An empty entry means the current folder, which was looked at first.
-    if (!folder.empty() && IsExecutableFile(folder + "/" + name)) return folder + "/" + name;
+    if (folder.empty()) continue;
+    std::string candidate = folder;
+    candidate += '/';
+    candidate += name;
+    if (IsExecutableFile(candidate)) return candidate;
   }
   return std::string();
 }
