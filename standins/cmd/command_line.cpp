@@ -11,6 +11,8 @@ namespace {
 constexpr std::string_view kBlanks = " \t";
 constexpr std::size_t kNone = std::string_view::npos;
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 std::string_view TrimLeft(std::string_view text) {
   std::size_t at = text.find_first_not_of(kBlanks);
   return at == kNone ? std::string_view() : text.substr(at);
@@ -62,8 +64,9 @@ bool ScanCharacters(std::string_view body, std::size_t& operatorAt, std::string&
 // one name, and nothing after it but blanks.
 bool ParseRedirection(std::string_view body, std::size_t at, ParsedCommand& command,
                       std::string& error) {
-  if (at > 0 && std::isdigit(static_cast<unsigned char>(body[at - 1]))) {
-    error = "a digit right before '>' names a handle, which is not supported";
+  bool digitBefore = at > 0 && std::isdigit(static_cast<unsigned char>(body[at - 1]));
+  if (digitBefore && (at == 1 || IsBlank(body[at - 2]))) {
+    error = "a lone digit before '>' names a handle, which is not supported";
     return false;
   }
   std::string_view rest = body.substr(at + 1);
@@ -201,7 +204,7 @@ ParseResult ParseCommandLine(std::string_view line) {
   ParsedCommand& command = result.command;
   std::string& error = result.error;
   if (line.size() < 2 || line[0] != '/' || (line[1] != 'C' && line[1] != 'c') ||
-      (line.size() > 2 && line[2] != ' ' && line[2] != '\t')) {
+      (line.size() > 2 && !IsBlank(line[2]))) {
     error = "the command line must be /C and one command";
     return result;
   }

@@ -57,7 +57,8 @@ const FormCase kFormCases[] = {
     {"TargetWithBackslash", {"/C echo x> d\\f"}, {}, 1, "", {}, "plain name"},
     {"TargetDevice", {"/C echo x> CON"}, {}, 1, "", {}, "device"},
     {"TargetIsAFolder", {"/C echo x> d"}, {{"d/", ""}}, 1, "", {{"d/", ""}}, "cannot open d"},
-    {"HandleDigitBeforeOperator", {"/C echo x2> f"}, {}, 1, "", {}, "digit"},
+    {"HandleDigitBeforeOperator", {"/C echo x 2> f"}, {}, 1, "", {}, "digit"},
+    {"DigitEndingTheTextIsText", {"/C echo x2> f"}, {}, 0, "", {{"f", "x2\r\n"}}, ""},
     {"RedirectionBeforeCommand", {"/C > f echo x"}, {}, 1, "", {}, "after the redirection"},
     {"TargetOpenedBeforeBuiltInRuns", {"/C del a > f"}, {}, 1, "", {{"f", ""}}, "no such file: a"},
     // if not exist.
