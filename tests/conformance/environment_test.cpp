@@ -1,0 +1,49 @@
+// The environment block: NUL-ended NAME=VALUE entries, then one empty entry.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "win32.h"
+
+namespace {
+
+std::vector<std::string> BlockEntries() {
+  std::vector<std::string> entries;
+  LPCH block = GetEnvironmentStringsA();
+  EXPECT_NE(block, nullptr);
+  if (block == nullptr) return entries;
+  for (const char* entry = block; *entry != '\0'; entry += std::strlen(entry) + 1) {
+    entries.emplace_back(entry);
+  }
+  EXPECT_TRUE(FreeEnvironmentStringsA(block));
+  return entries;
+}
+
+TEST(EnvironmentBlock, EveryEntryIsANameAnEqualsSignAndAValue) {
+  std::vector<std::string> entries = BlockEntries();
+  ASSERT_FALSE(entries.empty());
+  for (const std::string& entry : entries) {
+    // Entries of an empty name ("=C:=C:\...") may stand first; they still hold "=".
+    EXPECT_NE(entry.find('=', 1), std::string::npos) << entry;
+  }
+}
+
+TEST(EnvironmentBlock, HoldsThePathThatTheRuntimeSees) {
+  const char* path = std::getenv("PATH");
+  ASSERT_NE(path, nullptr);
+  int found = 0;
+  for (const std::string& entry : BlockEntries()) {
+    std::size_t equals = entry.find('=', 1);
+    std::string name = entry.substr(0, equals);
+    for (char& c : name) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (name != "PATH") continue;
+    ++found;
+    EXPECT_EQ(entry.substr(equals + 1), path);
+  }
+  EXPECT_EQ(found, 1);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// CreateFileA and ReadFile as the temporary file's reader uses them, with the
+// error codes of their failures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "conformance_support.h"
+#include "win32.h"
+
+#ifdef _WIN32
+#include <direct.h>
+#define MakeFolder(name) _mkdir(name)
+#define RemoveFolder(name) _rmdir(name)
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#define MakeFolder(name) mkdir(name, 0777)
+#define RemoveFolder(name) rmdir(name)
+#endif
+
+namespace {
+
+// The reader's open: GENERIC_READ, no sharing, inheritable, OPEN_EXISTING.
+HANDLE OpenForReading(const std::string& name, DWORD* error) {
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  SetLastError(ERROR_SUCCESS);
+  HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, 0, &security, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  *error = GetLastError();
+  return file;
+}
+
+// A file of the current folder with `bytes` in it, removed at the end.
+struct TempFile {
+  explicit TempFile(const std::string& bytes) : name(conformance::UniqueName("file.txt")) {
+    conformance::WriteWholeFile(name, bytes);
+  }
+  ~TempFile() { std::remove(name.c_str()); }
+  std::string name;
+};
+
+struct OpenFailure {
+  const char* label;
+  std::string (*name)();
+  DWORD error;
+};
+
+class OpenFails : public testing::TestWithParam<OpenFailure> {};
+
+TEST_P(OpenFails, WithTheErrorCodeOfWindows) {
+  const OpenFailure& failure = GetParam();
+  DWORD error = 0;
+  std::string name = failure.name();
+  HANDLE file = OpenForReading(name, &error);
+  EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(error, failure.error);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  RemoveFolder(name.c_str());
+}
+
+std::string MissingFile() { return conformance::UniqueName("missing.txt"); }
+std::string FileInMissingFolder() { return conformance::UniqueName("missing") + "\\file.txt"; }
+std::string Folder() {
+  std::string name = conformance::UniqueName("folder");
+  MakeFolder(name.c_str());
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OpenFails,
+    testing::Values(OpenFailure{"MissingFile", MissingFile, ERROR_FILE_NOT_FOUND},
+                    OpenFailure{"MissingFolder", FileInMissingFolder, ERROR_PATH_NOT_FOUND},
+                    OpenFailure{"Folder", Folder, ERROR_ACCESS_DENIED}),
+    [](const testing::TestParamInfo<OpenFailure>& param) { return param.param.label; });
+
+TEST(CreateFile, FileHeldOpenWithoutSharingCannotBeOpenedAgain) {
+  TempFile temp("held");
+  DWORD error = 0;
+  HANDLE first = OpenForReading(temp.name, &error);
+  ASSERT_NE(first, INVALID_HANDLE_VALUE) << "error " << error;
+  HANDLE second = OpenForReading(temp.name, &error);
+  EXPECT_EQ(second, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(error, ERROR_SHARING_VIOLATION);
+  EXPECT_TRUE(CloseHandle(first));
+  HANDLE again = OpenForReading(temp.name, &error);
+  EXPECT_NE(again, INVALID_HANDLE_VALUE) << "error " << error;
+  CloseHandle(again);
+}
+
+TEST(CreateFile, FileHeldOpenBySharingWriterCannotBeOpenedWithoutSharing) {
+  TempFile temp("shared");
+  HANDLE writer = CreateFileA(temp.name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  DWORD error = 0;
+  HANDLE reader = OpenForReading(temp.name, &error);
+  EXPECT_EQ(reader, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(error, ERROR_SHARING_VIOLATION);
+  CloseHandle(writer);
+}
+
+TEST(ReadFile, GivesTheBytesThenZeroBytesAtTheEnd) {
+  TempFile temp("line 1\r\nline 2\n\x1a");
+  DWORD error = 0;
+  HANDLE file = OpenForReading(temp.name, &error);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileType(file), FILE_TYPE_DISK);
+  char buffer[256];
+  DWORD got = 0;
+  ASSERT_TRUE(ReadFile(file, buffer, 4, &got, nullptr));
+  EXPECT_EQ(std::string(buffer, got), "line");
+  ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &got, nullptr));
+  EXPECT_EQ(std::string(buffer, got), " 1\r\nline 2\n\x1a");
+  got = 99;
+  EXPECT_TRUE(ReadFile(file, buffer, sizeof buffer, &got, nullptr));
+  EXPECT_EQ(got, 0u);
+  EXPECT_TRUE(CloseHandle(file));
+}
+
+TEST(ReadFile, OnAHandleOpenedForWritingFailsWithAccessDenied) {
+  TempFile temp("data");
+  HANDLE file = CreateFileA(temp.name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  char buffer[16];
+  DWORD got = 99;
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(ReadFile(file, buffer, sizeof buffer, &got, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(got, 0u);
+  CloseHandle(file);
+}
+
+TEST(CreateFile, TakesBackslashesAsFolderSeparators) {
+  std::string folder = conformance::UniqueName("sub");
+  ASSERT_EQ(MakeFolder(folder.c_str()), 0);
+  std::string inside = folder + "/inside.txt";
+  conformance::WriteWholeFile(inside, "x");
+  DWORD error = 0;
+  HANDLE file = OpenForReading(folder + "\\inside.txt", &error);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE) << "error " << error;
+  CloseHandle(file);
+  std::remove(inside.c_str());
+  RemoveFolder(folder.c_str());
+}
+
+}  // namespace
