@@ -34,11 +34,7 @@ int RunAdd(const std::vector<std::string>& args) {
   std::string file;
   std::string problem;
   std::vector<GivenSwitch> given;
-  if (args.size() < 2) return ReportProblem("add needs a key path");
-  if (!CanonicalKeyPath(args[1], keyPath, problem) ||
-      !ReadSwitches(args, 2, kAddSwitches, given, problem)) {
-    return ReportProblem(problem);
-  }
+  if (!ReadVerbArgs(args, kAddSwitches, keyPath, given, problem)) return ReportProblem(problem);
   if (!given[kName].given) return ReportProblem("add needs /v NAME");
   RegistryValue value;
   value.name = given[kName].value;

@@ -4,11 +4,15 @@
 
 #include "registry.h"
 
-bool ReadSwitches(const std::vector<std::string>& args, std::size_t from,
-                  const std::vector<SwitchSpec>& specs, std::vector<GivenSwitch>& given,
-                  std::string& problem) {
+bool ReadVerbArgs(const std::vector<std::string>& args, const std::vector<SwitchSpec>& specs,
+                  std::string& keyPath, std::vector<GivenSwitch>& given, std::string& problem) {
+  if (args.size() < 2) {
+    problem = args[0] + " needs a key path";
+    return false;
+  }
+  if (!CanonicalKeyPath(args[1], keyPath, problem)) return false;
   given.assign(specs.size(), GivenSwitch{});
-  for (std::size_t at = from; at < args.size(); ++at) {
+  for (std::size_t at = 2; at < args.size(); ++at) {
     std::size_t which = 0;
     while (which < specs.size() && !SameName(args[at], specs[which].name)) ++which;
     if (which == specs.size()) {

@@ -17,12 +17,12 @@ struct GivenSwitch {
   std::string value;
 };
 
-// Reads args[from...] as switches of `specs` (names compared without case);
-// given[i] answers specs[i]. False, with `problem` set, for an unknown or
-// repeated switch or one that lacks its value.
-bool ReadSwitches(const std::vector<std::string>& args, std::size_t from,
-                  const std::vector<SwitchSpec>& specs, std::vector<GivenSwitch>& given,
-                  std::string& problem);
+// Reads a verb's command line: args[1] the key path, made canonical in
+// `keyPath`, then switches of `specs` (names compared without case), given[i]
+// answering specs[i]. False, with `problem` set, for a missing or refused key
+// path, or an unknown or repeated switch or one that lacks its value.
+bool ReadVerbArgs(const std::vector<std::string>& args, const std::vector<SwitchSpec>& specs,
+                  std::string& keyPath, std::vector<GivenSwitch>& given, std::string& problem);
 
 // Writes "reg.exe: <problem>" as one line on standard error; returns the exit code 1.
 int ReportProblem(std::string_view problem);

@@ -1,7 +1,7 @@
 // "query KEY /v NAME": the listing of one value, its data at line 5, column 22.
 #include <unistd.h>
 
-#include <cstdio>
+#include <charconv>
 #include <string>
 
 #include "command_line.h"
@@ -12,9 +12,9 @@ namespace {
 
 std::string DataText(const RegistryValue& value) {
   if (value.type == ValueType::String) return value.text;
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "0x%x", static_cast<unsigned>(value.number));
-  return digits;
+  char digits[8];
+  std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value.number, 16);
+  return "0x" + std::string(digits, end.ptr);
 }
 
 }  // namespace
@@ -24,11 +24,7 @@ int RunQuery(const std::vector<std::string>& args) {
   std::string file;
   std::string problem;
   std::vector<GivenSwitch> given;
-  if (args.size() < 2) return ReportProblem("query needs a key path");
-  if (!CanonicalKeyPath(args[1], keyPath, problem) ||
-      !ReadSwitches(args, 2, {{"/v", true}}, given, problem)) {
-    return ReportProblem(problem);
-  }
+  if (!ReadVerbArgs(args, {{"/v", true}}, keyPath, given, problem)) return ReportProblem(problem);
   if (!given[0].given) return ReportProblem("query needs /v NAME");
   Registry registry;
   if (!RegistryFilePath(file, problem) || !LoadRegistry(file, registry, problem)) {

@@ -84,7 +84,8 @@ void SetValue(Registry& registry, std::string_view path, RegistryValue value) {
   while (at != std::string_view::npos) {
     std::size_t next = path.find('\\', at + 1);
     std::string_view name = path.substr(at, next == std::string_view::npos ? next : next - at);
-    spelled = EnsureKey(registry, spelled + std::string(name));
+    spelled += name;
+    spelled = EnsureKey(registry, spelled);
     at = next;
   }
   if (path == kRootKey) EnsureKey(registry, kRootKey);

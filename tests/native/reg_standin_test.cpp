@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +12,6 @@
 #include <vector>
 
 #include "e2e_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -366,32 +363,49 @@ TEST_F(RegTool, WithoutHandoverRegistryTheFileLivesInTheUserDataFolder) {
                 "HANDOVER_REGISTRY");
 }
 
-// Starts reg.exe with `args` (standard output into `out` when given) without waiting.
-pid_t StartReg(const std::vector<std::string>& args, const std::vector<std::string>& env,
-               const std::string& out) {
+// How a started reg.exe is set up before it runs.
+struct StartSetup {
+  std::string out;                    // standard output goes into this file, when set
+  std::string err;                    // standard error goes into this file, when set
+  rlim_t fileLimit = RLIM_INFINITY;   // the most bytes a file it writes may reach
+  bool survive = false;               // SIGXFSZ ignored: a write past the limit fails instead
+};
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+bool Redirect(const std::string& file, int fd) {
+  if (file.empty()) return true;
+  int opened = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  return opened >= 0 && dup2(opened, fd) >= 0;
+}
+
+// Starts reg.exe with `args` and exactly `env`, set up as `setup` says; does not wait.
+pid_t StartReg(const std::vector<std::string>& args, std::vector<std::string> env,
+               const StartSetup& setup) {
   std::vector<std::string> argv = {e2e::BinPath("reg.exe")};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> argp;
-  for (std::string& arg : argv) argp.push_back(arg.data());
-  argp.push_back(nullptr);
-  std::vector<std::string> envCopy = env;
-  std::vector<char*> envp;
-  for (std::string& entry : envCopy) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!out.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argp = Pointers(argv);
+  std::vector<char*> envp = Pointers(env);
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  struct rlimit cap = {setup.fileLimit, setup.fileLimit};
+  if (!Redirect(setup.out, 1) || !Redirect(setup.err, 2) || setrlimit(RLIMIT_FSIZE, &cap) != 0) {
+    _exit(126);
   }
-  pid_t pid = -1;
-  int failed = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return failed == 0 ? pid : -1;
+  if (setup.survive && signal(SIGXFSZ, SIG_IGN) == SIG_ERR) _exit(126);
+  execve(argp[0], argp.data(), envp.data());
+  _exit(127);
 }
 
 int WaitExitCode(pid_t pid) {
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -404,8 +418,8 @@ TEST_F(RegTool, RacingAddsLoseNothingAndReadersAlwaysSeeAWholeFile) {
     std::string n = std::to_string(i);
     writers.push_back(StartReg({"add", kKey + "\\W" + std::to_string(i % 3), "/v", "v" + n, "/t",
                                 "REG_SZ", "/d", "data " + n + "\r\n\"\\", "/f"},
-                               Env(), ""));
-    readers.push_back(StartReg({"query", kKey, "/v", "ef_folder"}, Env(), folder.File("q" + n)));
+                               Env(), StartSetup()));
+    readers.push_back(StartReg({"query", kKey, "/v", "ef_folder"}, Env(), StartSetup{folder.File("q" + n), "", RLIM_INFINITY, false}));
   }
   for (pid_t pid : writers) EXPECT_EQ(WaitExitCode(pid), 0);
   for (pid_t pid : readers) EXPECT_EQ(WaitExitCode(pid), 0);
@@ -419,30 +433,11 @@ TEST_F(RegTool, RacingAddsLoseNothingAndReadersAlwaysSeeAWholeFile) {
   }
 }
 
-// Runs reg.exe with every file it writes limited to `limit` bytes, as a full
-// disk would; SIGXFSZ kills it at the limit unless `survive`, when the write
-// fails instead. Standard error goes to `errFile`.
-int RunWithFileLimit(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                     rlim_t limit, bool survive, const std::string& errFile) {
-  std::vector<std::string> argv = {e2e::BinPath("reg.exe")};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> envCopy = env;
-  std::vector<char*> argp;
-  std::vector<char*> envp;
-  for (std::string& arg : argv) argp.push_back(arg.data());
-  for (std::string& entry : envCopy) envp.push_back(entry.data());
-  argp.push_back(nullptr);
-  envp.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    struct rlimit cap = {limit, limit};
-    if (err < 0 || dup2(err, 2) < 0 || setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(126);
-    if (survive) signal(SIGXFSZ, SIG_IGN);
-    execve(argp[0], argp.data(), envp.data());
-    _exit(127);
-  }
-  return pid < 0 ? -1 : WaitExitCode(pid);
+// A full disk, as reg.exe sees it: no file it writes may pass 1000 bytes.
+// SIGXFSZ kills it there, unless `survive`, when the write fails instead.
+int RunOnAFullDisk(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   bool survive, const std::string& errFile) {
+  return WaitExitCode(StartReg(args, env, StartSetup{"", errFile, 1000, survive}));
 }
 
 TEST_F(RegTool, AnAddCutOffWhileWritingLeavesTheRegistryWhole) {
@@ -450,9 +445,9 @@ TEST_F(RegTool, AnAddCutOffWhileWritingLeavesTheRegistryWhole) {
   const std::string before = RegistryText();
   const std::vector<std::string> add = {"add", kKey, "/v", "other", "/d", "b", "/f"};
   const std::string err = folder.File("err.txt");
-  EXPECT_EQ(RunWithFileLimit(add, Env(), 1000, false, err), 128 + SIGXFSZ);
+  EXPECT_EQ(RunOnAFullDisk(add, Env(), false, err), 128 + SIGXFSZ);
   EXPECT_EQ(RegistryText(), before);
-  EXPECT_EQ(RunWithFileLimit(add, Env(), 1000, true, err), 1);
+  EXPECT_EQ(RunOnAFullDisk(add, Env(), true, err), 1);
   EXPECT_EQ(RegistryText(), before);
   EXPECT_NE(e2e::ReadFileBytes(err).find("reg.exe: cannot write " + Registry() + ".new"),
             std::string::npos)

@@ -68,9 +68,10 @@ TEST(RegistryText, EveryByteOfStringDataComesBack) {
   Registry registry;
   for (int code = 1; code < 256; ++code) {
     std::string byte(1, static_cast<char>(code));
+    std::string escapes = "\\" + byte;
+    escapes += "\\\\\"" + byte;
     SetValue(registry, "HKEY_LOCAL_MACHINE\\K", StringValue("v" + std::to_string(code), byte));
-    SetValue(registry, "HKEY_LOCAL_MACHINE\\K",
-             StringValue("w" + std::to_string(code), "\\" + byte + "\\\\\"" + byte));
+    SetValue(registry, "HKEY_LOCAL_MACHINE\\K", StringValue("w" + std::to_string(code), escapes));
   }
   ExpectRoundTrip(registry);
 }
@@ -83,7 +84,9 @@ TEST(RegistryText, EveryNameByteAValueNameMayHoldComesBack) {
     std::string name = std::string("n") + byte + "\\\"" + byte;
     ASSERT_TRUE(ValidValueName(name));
     SetValue(registry, "HKEY_LOCAL_MACHINE\\K", StringValue(name, ""));
-    if (byte != '\\') SetValue(registry, std::string("HKEY_LOCAL_MACHINE\\K") + byte, DwordValue(name, 7));
+    std::string key = "HKEY_LOCAL_MACHINE\\K";
+    key += byte;
+    if (byte != '\\') SetValue(registry, key, DwordValue(name, 7));
   }
   ExpectRoundTrip(registry);
 }
