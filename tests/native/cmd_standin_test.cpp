@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ struct FormCase {
   std::string out;    // standard output
   Files after;        // the whole folder afterwards
   std::string error;  // on failure: a part of the one-line message
+};
+
+// A command line and what the recording program then receives.
+struct ArgumentCase {
+  const char* name;
+  std::string line;
+  int argc;
+  std::string argv1;
 };
 
 const std::string kBinary("data\0\x1a\r\n", 8);
@@ -201,11 +210,13 @@ e2e::RunResult RunCmd(const e2e::ScratchDir& folder, const std::vector<std::stri
   return e2e::Run(argv, options);
 }
 
-// Names a parameterised test after its case.
+// Names a parameterised test after its case, and prints the case by its name.
 template <typename Case>
 std::string CaseName(const testing::TestParamInfo<Case>& param) {
   return param.param.name;
 }
+void PrintTo(const FormCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.name; }
 
 class CmdForm : public testing::TestWithParam<FormCase> {};
 
@@ -231,13 +242,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, CmdForm, testing::ValuesIn(kFormCases),
 
 // An outside program sees its arguments split by the Windows rules, and its own
 // name as written in argv[0].
-struct ArgumentCase {
-  const char* name;
-  std::string line;
-  int argc;
-  std::string argv1;
-};
-
 const ArgumentCase kArgumentCases[] = {
     {"BlanksSeparate", "/C recorder a  b", 3, "a"},
     {"QuotesGroup", "/C recorder \"a  b\" c", 3, "a  b"},

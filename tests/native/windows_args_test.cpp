@@ -1,6 +1,7 @@
 // Splitting a Windows command line: blanks, quotes and backslashes.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ const SplitCase kSplitCases[] = {
      "query \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media\" /v ef_folder",
      {"query", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media", "/v", "ef_folder"}},
 };
+
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
 
 class WindowsArgs : public testing::TestWithParam<SplitCase> {};
 
