@@ -11,6 +11,7 @@ Usage: bench/pass_overhead.py [build/native/bin] [runs]
 import os
 import pty
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -57,6 +58,17 @@ def run_on_terminal(argv, cwd, env):
     return os.waitpid(pid, 0)[1]
 
 
+def median_times(actions):
+    """Runs the actions in turn, RUNS rounds, so load changes hit them alike."""
+    samples = [[] for _ in actions]
+    for _ in range(RUNS):
+        for action, times in zip(actions, samples):
+            start = time.perf_counter()
+            action()
+            times.append(time.perf_counter() - start)
+    return [statistics.median(times) for times in samples]
+
+
 def main():
     folder = tempfile.mkdtemp(prefix="handover-bench-")
     env = {"PATH": BIN + ":/usr/bin:/bin", "COMSPEC": os.path.join(BIN, "cmd"),
@@ -67,28 +79,30 @@ def main():
         setup.write("#!/bin/sh\nexit 0\n")
     os.chmod(os.path.join(folder, "KNXSETUP.EXE"), 0o755)
 
-    start = time.perf_counter()
-    for _ in range(RUNS):
-        run_on_terminal([os.path.join(BIN, "handover")], folder, env)
-    pass_time = (time.perf_counter() - start) / RUNS
 
     interpreter = os.path.join(BIN, "cmd")
     quiet = [(os.POSIX_SPAWN_OPEN, 1, "/dev/null", os.O_WRONLY, 0),
              (os.POSIX_SPAWN_OPEN, 2, "/dev/null", os.O_WRONLY, 0)]
     os.chdir(folder)
-    start = time.perf_counter()
-    for _ in range(RUNS):
+    def run_commands():
         for command in COMMANDS:
             # posix_spawn, as the tool's own runner does, so both sides pay the same start cost.
             child = os.posix_spawn(interpreter, ["-", command], env, file_actions=quiet)
             os.waitpid(child, 0)
-    commands_time = (time.perf_counter() - start) / RUNS
+    pass_time, harness_time, commands_time = median_times([
+        lambda: run_on_terminal([os.path.join(BIN, "handover")], folder, env),
+        # What opening a terminal and starting any program costs this harness.
+        lambda: run_on_terminal(["/bin/true"], folder, env),
+        run_commands,
+    ])
     os.chdir("/")
     shutil.rmtree(folder)
 
-    print(f"whole pass:            {pass_time * 1000:8.2f} ms (mean of {RUNS})")
-    print(f"its {len(COMMANDS)} commands alone: {commands_time * 1000:8.2f} ms")
-    print(f"tool's own share:      {(pass_time / commands_time - 1) * 100:+8.1f} %  (goal: under +5%)")
+    own = pass_time - harness_time - commands_time
+    print(f"whole pass on a terminal:  {pass_time * 1000:8.2f} ms (median of {RUNS})")
+    print(f"terminal harness alone:    {harness_time * 1000:8.2f} ms (/bin/true on the same terminal)")
+    print(f"its {len(COMMANDS)} commands alone:     {commands_time * 1000:8.2f} ms")
+    print(f"the tool itself adds:      {own * 1000:8.2f} ms = {own / commands_time * 100:+.1f} % (goal: under 5%)")
 
 
 if __name__ == "__main__":
