@@ -8,122 +8,9 @@
 
 #include "e2e_support.h"
 #include "recording.h"
+#include "vt_screen.h"
 
 namespace {
-
-// What a VT terminal shows: the characters of its cells and its cursor.
-// Knows the sequences a terminal gets here and fails the test on any other.
-struct VtScreen {
-  int width;
-  int height;
-  std::vector<std::string> rows;
-  int x = 0;
-  int y = 0;
-  bool pendingWrap = false;  // a character went into the last column
-  int top = 0;               // scrolling margins, 0-based inclusive
-  int bottom;
-
-  VtScreen(int columns, int lines, char shown)
-      : width(columns), height(lines), rows(static_cast<std::size_t>(lines),
-                                            std::string(static_cast<std::size_t>(columns), shown)),
-        bottom(lines - 1) {}
-
-  void ScrollUp(int count) {
-    for (int i = 0; i < count; ++i) {
-      rows.erase(rows.begin() + top);
-      rows.insert(rows.begin() + bottom, std::string(static_cast<std::size_t>(width), ' '));
-    }
-  }
-
-  void LineFeed() {
-    if (y == bottom) {
-      ScrollUp(1);
-    } else if (y < height - 1) {
-      ++y;
-    }
-  }
-
-  void Print(char c) {
-    if (pendingWrap) {
-      x = 0;
-      LineFeed();
-      pendingWrap = false;
-    }
-    rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = c;
-    if (x == width - 1) {
-      pendingWrap = true;
-    } else {
-      ++x;
-    }
-  }
-
-  // A control sequence "ESC [ params final".
-  void Control(const std::string& params, char final) {
-    std::vector<int> numbers;
-    std::size_t at = 0;
-    while (at <= params.size() && !params.empty()) {
-      std::size_t end = params.find(';', at);
-      std::string part = params.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      numbers.push_back(part.empty() ? 0 : std::atoi(part.c_str()));
-      if (end == std::string::npos) break;
-      at = end + 1;
-    }
-    auto number = [&](std::size_t i, int fallback) {
-      return i < numbers.size() && numbers[i] != 0 ? numbers[i] : fallback;
-    };
-    pendingWrap = false;
-    switch (final) {
-      case 'H':
-        y = std::min(number(0, 1), height) - 1;
-        x = std::min(number(1, 1), width) - 1;
-        break;
-      case 'J':
-        ASSERT_EQ(params, "2");
-        for (std::string& row : rows) row.assign(static_cast<std::size_t>(width), ' ');
-        break;
-      case 'S': ScrollUp(std::min(number(0, 1), bottom - top + 1)); break;
-      case 'r':
-        top = number(0, 1) - 1;
-        bottom = number(1, height) - 1;
-        x = 0;
-        y = 0;
-        break;
-      case 'm': break;
-      case 'n': ASSERT_EQ(params, "6"); break;  // the cursor query
-      default: FAIL() << "unexpected sequence ESC [" << params << final;
-    }
-  }
-
-  void Play(const std::string& bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      char c = bytes[i];
-      if (c == '\x1b') {
-        ASSERT_LT(i + 1, bytes.size());
-        ASSERT_EQ(bytes[i + 1], '[') << "at byte " << i;
-        std::size_t end = bytes.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
-        ASSERT_NE(end, std::string::npos);
-        Control(bytes.substr(i + 2, end - i - 2), bytes[end]);
-        i = end;
-      } else if (c == '\r') {
-        x = 0;
-        pendingWrap = false;
-      } else if (c == '\n') {
-        LineFeed();
-        pendingWrap = false;
-      } else {
-        ASSERT_TRUE(c >= 0x20 && c < 0x7f) << "byte " << static_cast<int>(c) << " at " << i;
-        Print(c);
-      }
-    }
-  }
-
-  bool Blank() const {
-    for (const std::string& row : rows) {
-      if (row.find_first_not_of(' ') != std::string::npos) return false;
-    }
-    return true;
-  }
-};
 
 class ConsolePass : public testing::Test {
  protected:
@@ -137,8 +24,8 @@ class ConsolePass : public testing::Test {
   }
 
   // The terminal as the user had it (full of old text), after the run.
-  VtScreen Shown(const e2e::RunResult& run) {
-    VtScreen screen(80, 25, '#');
+  e2e::VtScreen Shown(const e2e::RunResult& run) {
+    e2e::VtScreen screen(80, 25, '#');
     screen.Play(run.out);
     return screen;
   }
@@ -153,7 +40,7 @@ TEST_F(ConsolePass, LeavesTheTerminalBlankWithTheCursorTopLeft) {
   options.terminal = true;
   e2e::RunResult run = e2e::Run({e2e::BinPath("handover")}, options);
   EXPECT_EQ(run.exitCode, 0);
-  VtScreen screen = Shown(run);
+  e2e::VtScreen screen = Shown(run);
   EXPECT_TRUE(screen.Blank()) << run.out;
   EXPECT_EQ(screen.x, 0);
   EXPECT_EQ(screen.y, 0);
@@ -170,7 +57,7 @@ TEST_P(ConsoleMessage, ShowsTopLeftOnTheClearedTerminal) {
   if (redirected) options.stdoutFile = folder.File("out.txt");
   e2e::RunResult run = e2e::Run({e2e::BinPath("handover")}, options);
   EXPECT_EQ(run.exitCode, 1);
-  VtScreen screen = Shown(run);
+  e2e::VtScreen screen = Shown(run);
   std::string message = "Error opening file tsl_temp.txt";
   EXPECT_EQ(screen.rows[0], message + std::string(80 - message.size(), ' ')) << run.out;
   screen.rows.erase(screen.rows.begin());

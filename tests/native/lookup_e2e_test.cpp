@@ -2,13 +2,13 @@
 // a leftover listing file, a missing one, and a read that fails.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <regex>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "e2e_support.h"
+#include "vt_screen.h"
 #include "install_folder.h"
 #include "recording.h"
 
@@ -24,42 +24,6 @@ const std::string kListing =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder Warfare The Silver "
     "Ledger\r\n"
     "    ef_folder\tREG_SZ\tD:\\Games\\Silver Ledger\r\n\r\n";
-
-// What an 80 x 25 terminal shows after `bytes`: the cursor moves (ESC [ r ; c H),
-// erases (ESC [ 2 J) and characters the tool draws with; other sequences are
-// skipped. `cursor` gets where the terminal's cursor ends, 1-based.
-std::vector<std::string> Screen(const std::string& bytes, std::pair<int, int>* cursor) {
-  std::vector<std::string> rows(25, std::string(80, ' '));
-  int row = 0;
-  int column = 0;
-  std::smatch control;
-  const std::regex sequence("^\x1b\\[([0-9;?]*)([A-Za-z])");
-  for (std::size_t at = 0; at < bytes.size();) {
-    std::string rest = bytes.substr(at, 16);
-    if (std::regex_search(rest, control, sequence)) {
-      if (control[2] == "H") {
-        row = column = 1;
-        std::sscanf(control[1].str().c_str(), "%d;%d", &row, &column);
-        --row;
-        --column;
-      } else if (control[2] == "J") {
-        rows.assign(25, std::string(80, ' '));
-      }
-      at += static_cast<std::size_t>(control.length());
-      continue;
-    }
-    char c = bytes[at++];
-    if (c == '\r') {
-      column = 0;
-    } else if (c == '\n') {
-      ++row;
-    } else if (row >= 0 && row < 25 && column >= 0 && column < 80) {
-      rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column++)] = c;
-    }
-  }
-  *cursor = {row + 1, column + 1};
-  return rows;
-}
 
 class Lookup : public testing::Test {
  protected:
@@ -145,8 +109,9 @@ TEST_F(Lookup, WithoutComspecALeftoverListingIsReadAndStays) {
   e2e::WriteFileBytes(folder.File("tsl_temp.txt"), kListing);
   e2e::RunResult run = Pass({});
   EXPECT_EQ(run.exitCode, 0);
-  std::pair<int, int> cursor;
-  EXPECT_EQ(Screen(run.out, &cursor)[0], std::string(80, ' '));
+  e2e::VtScreen screen(80, 25, '#');
+  screen.Play(run.out);
+  EXPECT_TRUE(screen.Blank());
   EXPECT_EQ(e2e::ReadFileBytes(folder.File("tsl_temp.txt")), kListing);
 }
 
@@ -155,11 +120,11 @@ TEST_F(Lookup, AMissingListingEndsWithTheMessageAndExitCode1) {
     e2e::RunResult run = Pass(comspec ? Recording() : std::vector<std::string>{});
     EXPECT_EQ(run.exitCode, 1) << comspec;
     // On the cleared screen, top-left; the cursor ends at the start of row 2.
-    std::pair<int, int> cursor;
-    std::vector<std::string> screen = Screen(run.out, &cursor);
-    EXPECT_EQ(screen[0], "Error opening file tsl_temp.txt" + std::string(49, ' ')) << run.out;
-    EXPECT_EQ(screen[1], std::string(80, ' '));
-    EXPECT_EQ(cursor, std::make_pair(2, 1));
+    e2e::VtScreen screen(80, 25, '#');
+    screen.Play(run.out);
+    EXPECT_EQ(screen.rows[0], "Error opening file tsl_temp.txt" + std::string(49, ' ')) << run.out;
+    EXPECT_EQ(screen.rows[1], std::string(80, ' '));
+    EXPECT_EQ(std::make_pair(screen.y, screen.x), std::make_pair(1, 0));
     EXPECT_FALSE(LauncherFilesMade());
   }
   // Only the query ran: no delete, no registry write, no launcher command.
