@@ -46,6 +46,8 @@ struct OpenFailure {
   DWORD error;
 };
 
+void PrintTo(const OpenFailure& failure, std::ostream* out) { *out << failure.label; }
+
 class OpenFails : public testing::TestWithParam<OpenFailure> {};
 
 TEST_P(OpenFails, WithTheErrorCodeOfWindows) {

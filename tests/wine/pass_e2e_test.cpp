@@ -1,0 +1,206 @@
+// handover.exe under Wine with Wine's own cmd.exe, reg.exe and console: each
+// test runs in a fresh prefix, on a terminal of its own, and reads the screen
+// buffer back through the console.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "wine_support.h"
+
+namespace {
+
+using wine_test::ScratchDir;
+
+constexpr const char* kSourceKey =
+    "SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder Warfare The Silver Ledger";
+constexpr const char* kEditionKey = "SOFTWARE\\Kessmoor\\Emberfall Windows 95 Edition";
+constexpr WORD kTextAttribute = 0x07;
+
+const std::string kLauncherFile =
+    "RUN = . ef95.dat\r\n"
+    "\r\n"
+    "SKU1 = 4608  SOFTWARE\\Kessmoor\\Emberfall Windows 95 Edition\r\n"
+    "SKU2 = 28160 SOFTWARE\\Kessmoor\\KNXAPI\r\n";
+
+// A folder with the setup tool, a screen full of '#', and the cursor away
+// from the corner, so that what the pass leaves behind shows.
+void Prepare(const ScratchDir& scratch) {
+  CopyFileA((wine_test::BinDir() + "\\KNXSETUP.EXE").c_str(), scratch.File("KNXSETUP.EXE").c_str(),
+            FALSE);
+  wine_test::FillScreen('#', kTextAttribute, {10, 5});
+}
+
+DWORD RunHandover(const ScratchDir& scratch) {
+  return wine_test::RunOnConsole(wine_test::BinDir() + "\\handover.exe", "handover.exe",
+                                 scratch.Path());
+}
+
+// The first row that is not all blanks, or -1.
+int FirstNonBlankRow(const wine_test::Screen& screen, std::size_t from) {
+  for (std::size_t y = from; y < screen.rows.size(); ++y) {
+    if (screen.rows[y].find_first_not_of(' ') != std::string::npos) return static_cast<int>(y);
+  }
+  return -1;
+}
+
+void ExpectAttributesEverywhere(const wine_test::Screen& screen, WORD attribute) {
+  for (const std::vector<WORD>& row : screen.attributes) {
+    for (WORD cell : row) ASSERT_EQ(cell, attribute);
+  }
+}
+
+void ExpectDword(const char* name) {
+  DWORD type = 0;
+  std::string data;
+  ASSERT_TRUE(wine_test::QueryValue(kEditionKey, name, &type, &data)) << name;
+  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(data, std::string("\x01\x00\x00\x00", 4));
+}
+
+bool HasValue(const char* name) {
+  DWORD type = 0;
+  std::string data;
+  return wine_test::QueryValue(kEditionKey, name, &type, &data);
+}
+
+void ExpectLauncherFilesAndOneSetupStart(const ScratchDir& scratch) {
+  EXPECT_EQ(wine_test::ReadFileBytes(scratch.File("_EF95.LCF")), kLauncherFile);
+  EXPECT_EQ(wine_test::ReadFileBytes(scratch.File("EF95.LCF")), kLauncherFile);
+  EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCH")));
+  EXPECT_FALSE(wine_test::Exists(scratch.File("tsl_temp.txt")));
+  ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
+  Sleep(500);
+  EXPECT_EQ(wine_test::ReadFileBytes(scratch.File("setup.log")), "started\n");
+}
+
+// With Wine's reg.exe the value stands on line 3 of the listing, so line 5,
+// column 22 gives an empty folder and the two string values are not written;
+// everything else of the pass happens, and the screen is blank at its end.
+TEST(PassUnderWine, WithWinesRegistryToolWritesAllButTheStringValues) {
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
+  ScratchDir scratch;
+  std::string listing = wine_test::InterpreterOutput(
+      std::string("reg.exe query \"HKEY_LOCAL_MACHINE\\") + kSourceKey + "\" /v ef_folder",
+      scratch.Path());
+  EXPECT_EQ(listing, std::string("\r\nHKEY_LOCAL_MACHINE\\") + kSourceKey +
+                         "\r\n    ef_folder    REG_SZ    C:\\Games\\Ironholder\r\n\r\n");
+  Prepare(scratch);
+
+  EXPECT_EQ(RunHandover(scratch), 0u);
+
+  wine_test::Screen screen = wine_test::ReadScreen();
+  EXPECT_EQ(FirstNonBlankRow(screen, 0), -1);
+  ExpectAttributesEverywhere(screen, kTextAttribute);
+  EXPECT_EQ(screen.cursor.X, 0);
+  EXPECT_EQ(screen.cursor.Y, 0);
+  ExpectLauncherFilesAndOneSetupStart(scratch);
+  ExpectDword("ShardlineInstalled");
+  ExpectDword("VexwallInstalled");
+  EXPECT_FALSE(HasValue("FolderPath"));
+  EXPECT_FALSE(HasValue("InstallPath"));
+  // The same values as Wine's reg.exe lists them.
+  std::string dword = wine_test::InterpreterOutput(
+      std::string("reg.exe query \"HKEY_LOCAL_MACHINE\\") + kEditionKey + "\" /v VexwallInstalled",
+      scratch.Path());
+  EXPECT_NE(dword.find("    VexwallInstalled    REG_DWORD    0x1\r\n"), std::string::npos) << dword;
+}
+
+struct FolderCase {
+  const char* label;
+  const char* folder;
+  bool written;  // false: a folder the pass must not quote
+};
+
+void PrintTo(const FolderCase& folderCase, std::ostream* out) { *out << folderCase.label; }
+
+class ListingToolAhead : public testing::TestWithParam<FolderCase> {
+ protected:
+  void SetUp() override {
+    char path[32768] = {};
+    GetEnvironmentVariableA("PATH", path, sizeof path);
+    savedPath_ = path;
+    std::string ahead = wine_test::BinDir() + "\\listing-reg;" + savedPath_;
+    SetEnvironmentVariableA("PATH", ahead.c_str());
+  }
+  void TearDown() override { SetEnvironmentVariableA("PATH", savedPath_.c_str()); }
+
+ private:
+  std::string savedPath_;
+};
+
+// A registry tool that lists the value on line 5 gives the folder, and Wine's
+// reg.exe stores both string values exactly, trailing backslashes included.
+TEST_P(ListingToolAhead, WritesTheStringValuesFromTheFolder) {
+  const FolderCase& folderCase = GetParam();
+  wine_test::SetStringValue(kSourceKey, "ef_folder", folderCase.folder);
+  ScratchDir scratch;
+  Prepare(scratch);
+
+  EXPECT_EQ(RunHandover(scratch), 0u);
+
+  ExpectLauncherFilesAndOneSetupStart(scratch);
+  ExpectDword("ShardlineInstalled");
+  ExpectDword("VexwallInstalled");
+  DWORD type = 0;
+  std::string data;
+  ASSERT_EQ(wine_test::QueryValue(kEditionKey, "FolderPath", &type, &data), folderCase.written);
+  if (!folderCase.written) {
+    EXPECT_FALSE(HasValue("InstallPath"));
+    return;
+  }
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(data, std::string(folderCase.folder) + '\0');
+  ASSERT_TRUE(wine_test::QueryValue(kEditionKey, "InstallPath", &type, &data));
+  EXPECT_EQ(data, std::string(folderCase.folder) + "\\EF95.EXE" + '\0');
+  EXPECT_EQ(FirstNonBlankRow(wine_test::ReadScreen(), 0), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ListingToolAhead,
+    testing::Values(FolderCase{"Plain", "C:\\Games\\Ironholder", true},
+                    FolderCase{"BlanksAndTrailingBackslash", "C:\\Program Files\\Iron Holder\\", true},
+                    FolderCase{"TwoTrailingBackslashes", "D:\\Games\\\\", true},
+                    FolderCase{"PercentSign", "C:\\100%\\Games", false}),
+    [](const testing::TestParamInfo<FolderCase>& param) { return param.param.label; });
+
+// A folder named tsl_temp.txt keeps the query's output out and the file from
+// being opened: the message stands in the top-left cell of the cleared screen,
+// the exit code is 1, and nothing else has happened.
+TEST(PassUnderWine, TemporaryFileThatCannotBeOpenedEndsWithTheMessage) {
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
+  ScratchDir scratch;
+  ASSERT_TRUE(CreateDirectoryA(scratch.File("tsl_temp.txt").c_str(), nullptr));
+  Prepare(scratch);
+
+  EXPECT_EQ(RunHandover(scratch), 1u);
+
+  wine_test::Screen screen = wine_test::ReadScreen();
+  const std::string message = "Error opening file tsl_temp.txt";
+  EXPECT_EQ(screen.rows[0], message + std::string(screen.rows[0].size() - message.size(), ' '));
+  EXPECT_EQ(FirstNonBlankRow(screen, 1), -1);
+  ExpectAttributesEverywhere(screen, kTextAttribute);
+  EXPECT_EQ(screen.cursor.X, 0);
+  EXPECT_EQ(screen.cursor.Y, 1);
+  EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCF")));
+  EXPECT_FALSE(wine_test::Exists(scratch.File("EF95.LCF")));
+  EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));
+  EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
+}
+
+// A master that exists is left as it is and is what the live copy receives.
+TEST(PassUnderWine, KeepsAnExistingMasterAndCopiesIt) {
+  ScratchDir scratch;
+  const std::string edited = "RUN = . edited.dat\r\n";
+  wine_test::WriteFileBytes(scratch.File("_EF95.LCF"), edited);
+  wine_test::WriteFileBytes(scratch.File("EF95.LCF"), "stale\r\n");
+  Prepare(scratch);
+
+  EXPECT_EQ(RunHandover(scratch), 0u);
+
+  EXPECT_EQ(wine_test::ReadFileBytes(scratch.File("_EF95.LCF")), edited);
+  EXPECT_EQ(wine_test::ReadFileBytes(scratch.File("EF95.LCF")), edited);
+  EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCH")));
+  ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
+}
+
+}  // namespace

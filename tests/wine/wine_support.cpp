@@ -1,0 +1,182 @@
+#include "wine_support.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace wine_test {
+namespace {
+
+HANDLE OpenConsole(const char* name) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     &inherit, OPEN_EXISTING, 0, nullptr);
+}
+
+// Starts and waits; the handles in `startup` (when set) are inherited.
+DWORD RunAndWait(const std::string& program, std::string commandLine, const std::string& folder,
+                 STARTUPINFOA& startup) {
+  PROCESS_INFORMATION process{};
+  startup.cb = sizeof startup;
+  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      folder.c_str(), &startup, &process)) {
+    return 0xFFFFFFFFu;
+  }
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0xFFFFFFFFu;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  return code;
+}
+
+}  // namespace
+
+std::string BinDir() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string own = path;
+  return own.substr(0, own.find_last_of('\\'));
+}
+
+// Process ids repeat from one fresh prefix to the next: the name is taken by
+// creating the folder, which fails for a name already in use.
+ScratchDir::ScratchDir() {
+  std::string base = std::filesystem::current_path().string() + "\\wine-e2e-";
+  for (unsigned serial = GetTickCount() % 100000;; ++serial) {
+    path_ = base + std::to_string(serial);
+    if (CreateDirectoryA(path_.c_str(), nullptr)) return;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return;
+  }
+}
+
+// A setup tool that is still running keeps its .exe from being deleted: retry.
+ScratchDir::~ScratchDir() {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+    if (!error) return;
+    Sleep(100);
+  }
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool WaitForLines(const std::string& path, std::size_t lines, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    std::string text = ReadFileBytes(path);
+    std::size_t count = 0;
+    for (char c : text) count += c == '\n' ? 1 : 0;
+    if (count >= lines) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+DWORD RunOnConsole(const std::string& program, const std::string& commandLine,
+                   const std::string& folder) {
+  HANDLE input = OpenConsole("CONIN$");
+  HANDLE output = OpenConsole("CONOUT$");
+  STARTUPINFOA startup{};
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  DWORD code = RunAndWait(program, commandLine, folder, startup);
+  CloseHandle(input);
+  CloseHandle(output);
+  return code;
+}
+
+std::string InterpreterOutput(const std::string& commandLine, const std::string& folder) {
+  std::string file = folder + "\\interpreter-output.txt";
+  char system[MAX_PATH] = {};
+  GetSystemDirectoryA(system, MAX_PATH);
+  STARTUPINFOA startup{};
+  RunAndWait(std::string(system) + "\\cmd.exe", "cmd /C " + commandLine + " >\"" + file + "\"",
+             folder, startup);
+  std::string text = ReadFileBytes(file);
+  DeleteFileA(file.c_str());
+  return text;
+}
+
+void FillScreen(char character, WORD attribute, COORD cursor) {
+  HANDLE console = OpenConsole("CONOUT$");
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(console, &info);
+  DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  DWORD done = 0;
+  FillConsoleOutputCharacterA(console, character, cells, {0, 0}, &done);
+  FillConsoleOutputAttribute(console, attribute, cells, {0, 0}, &done);
+  SetConsoleTextAttribute(console, attribute);
+  SetConsoleCursorPosition(console, cursor);
+  CloseHandle(console);
+}
+
+Screen ReadScreen() {
+  HANDLE console = OpenConsole("CONOUT$");
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(console, &info);
+  Screen screen;
+  screen.cursor = info.dwCursorPosition;
+  DWORD width = static_cast<DWORD>(info.dwSize.X);
+  for (SHORT y = 0; y < info.dwSize.Y; ++y) {
+    std::string row(width, '?');
+    std::vector<WORD> attributes(width, 0xFFFF);
+    DWORD done = 0;
+    ReadConsoleOutputCharacterA(console, row.data(), width, {0, y}, &done);
+    ReadConsoleOutputAttribute(console, attributes.data(), width, {0, y}, &done);
+    screen.rows.push_back(row);
+    screen.attributes.push_back(attributes);
+  }
+  CloseHandle(console);
+  return screen;
+}
+
+void SetStringValue(const std::string& key, const std::string& name, const std::string& data) {
+  HKEY handle = nullptr;
+  RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle,
+                  nullptr);
+  RegSetValueExA(handle, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                 static_cast<DWORD>(data.size() + 1));
+  RegCloseKey(handle);
+}
+
+bool QueryValue(const std::string& key, const std::string& name, DWORD* type, std::string* data) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+    return false;
+  }
+  char bytes[1024] = {};
+  DWORD size = sizeof bytes;
+  LONG status = RegQueryValueExA(handle, name.c_str(), nullptr, type,
+                                 reinterpret_cast<BYTE*>(bytes), &size);
+  RegCloseKey(handle);
+  if (status != ERROR_SUCCESS) return false;
+  data->assign(bytes, size);
+  return true;
+}
+
+bool KeyExists(const std::string& key) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(handle);
+  return true;
+}
+
+}  // namespace wine_test

@@ -1,0 +1,62 @@
+// Shared pieces of the tests under Wine: scratch folders, the registry, and
+// running a program on this test's console and reading the console back.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace wine_test {
+
+// The folder this test program was started from (the build tree's bin/).
+std::string BinDir();
+
+// A fresh empty folder below the current one, removed with its contents.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "\\" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+
+// Waits up to `seconds` for `path` to hold at least `lines` LF-ended lines.
+bool WaitForLines(const std::string& path, std::size_t lines, double seconds);
+
+// Runs `commandLine` with `program` in `folder` on this program's console
+// (standard handles on the console, as in a console window); its exit code.
+DWORD RunOnConsole(const std::string& program, const std::string& commandLine,
+                   const std::string& folder);
+
+// Runs `commandLine` through Wine's cmd.exe /C in `folder`, standard output
+// going to a file; returns what it wrote.
+std::string InterpreterOutput(const std::string& commandLine, const std::string& folder);
+
+// What the console's screen buffer holds.
+struct Screen {
+  std::vector<std::string> rows;
+  std::vector<std::vector<WORD>> attributes;
+  COORD cursor;
+};
+
+// Fills every cell with `character` in `attribute` and puts the cursor at `cursor`.
+void FillScreen(char character, WORD attribute, COORD cursor);
+Screen ReadScreen();
+
+// Registry values under HKEY_LOCAL_MACHINE\`key`.
+void SetStringValue(const std::string& key, const std::string& name, const std::string& data);
+// The value's type and bytes; false when the key or value is missing.
+bool QueryValue(const std::string& key, const std::string& name, DWORD* type, std::string* data);
+bool KeyExists(const std::string& key);
+
+}  // namespace wine_test
