@@ -1,0 +1,21 @@
+# Fails unless the program EXE imports only DLLs that every Windows has, so it
+# runs on a clean Windows (the C and C++ runtimes are linked in).
+#   cmake -DOBJDUMP=... -DEXE=... -P check_imports.cmake
+cmake_minimum_required(VERSION 3.25)
+set(system_dlls KERNEL32.DLL MSVCRT.DLL ADVAPI32.DLL USER32.DLL NTDLL.DLL)
+execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
+if(NOT imports)
+  message(FATAL_ERROR "${EXE}: no imported DLLs found")
+endif()
+foreach(import IN LISTS imports)
+  string(REPLACE "DLL Name: " "" dll "${import}")
+  string(TOUPPER "${dll}" upper)
+  if(NOT upper IN_LIST system_dlls)
+    message(FATAL_ERROR "${EXE} imports ${dll}, which a clean Windows does not have")
+  endif()
+  message(STATUS "imports ${dll}")
+endforeach()
