@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "conformance_support.h"
 #include "wine_support.h"
 
 namespace {
@@ -64,13 +65,13 @@ bool HasValue(const char* name) {
 }
 
 void ExpectLauncherFilesAndOneSetupStart(const ScratchDir& scratch) {
-  EXPECT_EQ(wine_test::ReadFileBytes(scratch.File("_EF95.LCF")), kLauncherFile);
-  EXPECT_EQ(wine_test::ReadFileBytes(scratch.File("EF95.LCF")), kLauncherFile);
+  EXPECT_EQ(conformance::ReadWholeFile(scratch.File("_EF95.LCF")), kLauncherFile);
+  EXPECT_EQ(conformance::ReadWholeFile(scratch.File("EF95.LCF")), kLauncherFile);
   EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCH")));
   EXPECT_FALSE(wine_test::Exists(scratch.File("tsl_temp.txt")));
   ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
   Sleep(500);
-  EXPECT_EQ(wine_test::ReadFileBytes(scratch.File("setup.log")), "started\n");
+  EXPECT_EQ(conformance::ReadWholeFile(scratch.File("setup.log")), "started\n");
 }
 
 // With Wine's reg.exe the value stands on line 3 of the listing, so line 5,
@@ -191,14 +192,14 @@ TEST(PassUnderWine, TemporaryFileThatCannotBeOpenedEndsWithTheMessage) {
 TEST(PassUnderWine, KeepsAnExistingMasterAndCopiesIt) {
   ScratchDir scratch;
   const std::string edited = "RUN = . edited.dat\r\n";
-  wine_test::WriteFileBytes(scratch.File("_EF95.LCF"), edited);
-  wine_test::WriteFileBytes(scratch.File("EF95.LCF"), "stale\r\n");
+  conformance::WriteWholeFile(scratch.File("_EF95.LCF"), edited);
+  conformance::WriteWholeFile(scratch.File("EF95.LCF"), "stale\r\n");
   Prepare(scratch);
 
   EXPECT_EQ(RunHandover(scratch), 0u);
 
-  EXPECT_EQ(wine_test::ReadFileBytes(scratch.File("_EF95.LCF")), edited);
-  EXPECT_EQ(wine_test::ReadFileBytes(scratch.File("EF95.LCF")), edited);
+  EXPECT_EQ(conformance::ReadWholeFile(scratch.File("_EF95.LCF")), edited);
+  EXPECT_EQ(conformance::ReadWholeFile(scratch.File("EF95.LCF")), edited);
   EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCH")));
   ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
 }

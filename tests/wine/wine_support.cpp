@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
+
+#include "conformance_support.h"
 
 namespace wine_test {
 namespace {
@@ -62,22 +62,12 @@ ScratchDir::~ScratchDir() {
   }
 }
 
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool WaitForLines(const std::string& path, std::size_t lines, double seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
-    std::string text = ReadFileBytes(path);
+    std::string text = conformance::ReadWholeFile(path);
     std::size_t count = 0;
     for (char c : text) count += c == '\n' ? 1 : 0;
     if (count >= lines) return true;
@@ -108,7 +98,7 @@ std::string InterpreterOutput(const std::string& commandLine, const std::string&
   STARTUPINFOA startup{};
   RunAndWait(std::string(system) + "\\cmd.exe", "cmd /C " + commandLine + " >\"" + file + "\"",
              folder, startup);
-  std::string text = ReadFileBytes(file);
+  std::string text = conformance::ReadWholeFile(file);
   DeleteFileA(file.c_str());
   return text;
 }

@@ -26,8 +26,6 @@ class ScratchDir {
   std::string path_;
 };
 
-std::string ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 
 // Waits up to `seconds` for `path` to hold at least `lines` LF-ended lines.
