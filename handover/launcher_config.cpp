@@ -9,8 +9,8 @@ namespace {
 constexpr const char* kLauncherCommands[] = {
     "/C if not exist _EF95.LCF echo RUN = . ef95.dat> _EF95.LCH",
     "/C if not exist _EF95.LCF echo.>> _EF95.LCH",
-    "/C if not exist _EF95.LCF echo SKU1 = 4608  SOFTWARE\\Kessmoor\\Emberfall Windows 95 "
-    "Edition>> _EF95.LCH",
+    ("/C if not exist _EF95.LCF echo SKU1 = 4608  SOFTWARE\\Kessmoor\\Emberfall Windows 95 "
+     "Edition>> _EF95.LCH"),
     "/C if not exist _EF95.LCF echo SKU2 = 28160 SOFTWARE\\Kessmoor\\KNXAPI>> _EF95.LCH",
     "/C if not exist _EF95.LCF ren _EF95.LCH _EF95.LCF",
     "/C del EF95.LCF",

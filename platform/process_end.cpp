@@ -14,7 +14,7 @@ namespace {
 // "0x" and the offset in 8 upper-case hexadecimal digits.
 BoundedText<10> HexAddress(std::uint32_t offset) {
   char digits[11];
-  std::snprintf(digits, sizeof digits, "0x%08X", static_cast<unsigned>(offset));
+  static_cast<void>(std::snprintf(digits, sizeof digits, "0x%08X", static_cast<unsigned>(offset)));
   return BoundedText<10>(digits);
 }
 
@@ -28,7 +28,7 @@ __attribute__((noinline)) void ReportFatalIo(std::uint16_t number) {
   BoundedText<255> line;
   line.Assign("Runtime error ");
   char digits[6];
-  std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(number));
+  static_cast<void>(std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(number)));
   line.Append(digits);
   line.Append(" at ");
   line.Append(HexAddress(offsets[0]).View());

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -71,9 +70,13 @@ ReadFault& TheReadFault() {
   static ReadFault fault = [] {
     ReadFault fromEnv;
     const char* spec = std::getenv("HANDOVER_TEST_FAIL_READFILE");
-    unsigned long nth = 0;
-    unsigned long code = 0;
-    if (spec != nullptr && std::sscanf(spec, "%lu:%lu", &nth, &code) == 2) {
+    if (spec == nullptr) return fromEnv;
+    char* colon = nullptr;
+    char* end = nullptr;
+    unsigned long nth = std::strtoul(spec, &colon, 10);
+    if (colon == spec || *colon != ':') return fromEnv;
+    unsigned long code = std::strtoul(colon + 1, &end, 10);
+    if (end != colon + 1) {
       fromEnv.failingCall = nth;
       fromEnv.error = static_cast<DWORD>(code);
     }

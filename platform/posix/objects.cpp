@@ -59,8 +59,7 @@ DWORD WindowsErrorFromErrno(int errnoValue) {
     case EPIPE: return ERROR_BROKEN_PIPE;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
-    case EIO: return ERROR_GEN_FAILURE;
-    default: return ERROR_GEN_FAILURE;
+    default: return ERROR_GEN_FAILURE;  // EIO and the rest
   }
 }
 

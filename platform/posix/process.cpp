@@ -11,7 +11,7 @@
 
 #include "posix_object.h"
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX puts it in no header
 
 namespace posix_layer {
 namespace {

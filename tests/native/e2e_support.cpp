@@ -114,6 +114,15 @@ void InstallProgram(const std::string& program, const std::string& folder,
   std::filesystem::permissions(target, std::filesystem::perms::owner_all);
 }
 
+void InstallListingRegTool(const std::string& folder, const std::string& listing) {
+  WriteFileBytes(folder + "/listing.bin", listing);
+  WriteFileBytes(folder + "/reg.exe",
+                 "#!/bin/sh\n"
+                 "if [ \"$1\" = query ]; then exec cat listing.bin; fi\n"
+                 "exec " + BinPath("reg.exe") + " \"$@\"\n");
+  chmod((folder + "/reg.exe").c_str(), 0755);
+}
+
 std::vector<std::string> BaseEnv() {
   std::vector<std::string> env = {"PATH=" + std::string(HANDOVER_BIN_DIR) + ":/usr/bin:/bin"};
   if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);

@@ -31,6 +31,10 @@ bool Exists(const std::string& path);
 void InstallProgram(const std::string& program, const std::string& folder,
                     const std::string& name);
 
+// Puts a reg.exe into `folder`, found there ahead of the stand-in, that writes
+// `listing` for a query and hands every other call to the stand-in.
+void InstallListingRegTool(const std::string& folder, const std::string& listing);
+
 struct RunOptions {
   std::string cwd;                    // where the program runs
   std::vector<std::string> env;       // NAME=VALUE entries, the whole environment

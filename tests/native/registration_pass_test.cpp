@@ -3,8 +3,6 @@
 // the string values are left as they were when the folder can't be quoted.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -66,14 +64,9 @@ class RegistrationPass : public testing::TestWithParam<FolderCase> {
   // the folder (found ahead of the stand-in) lists `folder` for the query and
   // hands every other call to the stand-in.
   void ListFolderAhead(const std::string& listed) {
-    e2e::WriteFileBytes(folder.File("listing.bin"), "\r\n! REG.EXE VERSION 3.0\r\n\r\n" + kSourceKey +
-                                                        "\r\n    ef_folder\tREG_SZ\t" + listed +
-                                                        "\r\n\r\n");
-    e2e::WriteFileBytes(folder.File("reg.exe"),
-                        "#!/bin/sh\n"
-                        "if [ \"$1\" = query ]; then exec cat listing.bin; fi\n"
-                        "exec " + e2e::BinPath("reg.exe") + " \"$@\"\n");
-    chmod(folder.File("reg.exe").c_str(), 0755);
+    e2e::InstallListingRegTool(folder.Path(), "\r\n! REG.EXE VERSION 3.0\r\n\r\n" + kSourceKey +
+                                                  "\r\n    ef_folder\tREG_SZ\t" + listed +
+                                                  "\r\n\r\n");
   }
 
   std::string Registry() const { return folder.File("registry.reg"); }

@@ -1,0 +1,235 @@
+// Whole passes over bad input and faults, with the stand-in interpreter and
+// registry tool: what the user gets, the exit code, and that nothing is lost
+// (the registry file and the launcher files are whole and as expected).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "registry.h"
+#include "registry_text.h"
+#include "vt_screen.h"
+
+namespace {
+
+const std::string kSourceKey =
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder Warfare The Silver Ledger";
+const std::string kEditionKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Kessmoor\\Emberfall Windows 95 Edition";
+
+const std::string kRecordedFolder = "C:\\Games\\Ironholder";
+const std::string kOldFolder = "D:\\Old";
+const std::string kSeed = "REGEDIT4\n\n[" + kSourceKey + "]\n\"ef_folder\"=\"C:\\\\Games\\\\Ironholder\"\n\n[" +
+                          kEditionKey + "]\n\"FolderPath\"=\"D:\\\\Old\"\n\"ShardlineInstalled\"=dword:00000000\n";
+
+// A listing with `line5` as its fifth line, ended by CR LF like the rest.
+std::string Listing(const std::string& line5) {
+  return "\r\n! REG.EXE VERSION 3.0\r\n\r\n" + kSourceKey + "\r\n" + line5 + "\r\n\r\n";
+}
+
+std::string ValueLine(const std::string& data) { return "    ef_folder\tREG_SZ\t" + data; }
+
+// The argv that runs the tool as the user nobody when we are root, so that
+// file permissions bind it; the tool itself otherwise.
+std::vector<std::string> Unprivileged() {
+  if (geteuid() != 0) return {e2e::BinPath("handover")};
+  return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+          e2e::BinPath("handover")};
+}
+
+// A scratch folder with the setup tool in place, and a registry file (in a
+// folder of its own) seeded with the recorded folder and old edition values.
+class WhatHappens : public testing::Test {
+ protected:
+  void SetUp() override {
+    e2e::InstallProgram(e2e::BinPath("fake_setup"), folder.Path(), "KNXSETUP.EXE");
+    chmod(folder.File("KNXSETUP.EXE").c_str(), 0755);
+    e2e::WriteFileBytes(Registry(), kSeed);
+  }
+
+  std::string Registry() const { return registryFolder.File("registry.reg"); }
+
+  e2e::RunOptions Options(const std::string& comspec = e2e::BinPath("cmd")) const {
+    e2e::RunOptions options;
+    options.cwd = folder.Path();
+    options.terminal = true;
+    options.env = e2e::BaseEnv();
+    if (!comspec.empty()) options.env.push_back("COMSPEC=" + comspec);
+    options.env.push_back("HANDOVER_REGISTRY=" + Registry());
+    return options;
+  }
+
+  e2e::RunResult Pass(const e2e::RunOptions& options,
+                      const std::vector<std::string>& argv = {e2e::BinPath("handover")}) {
+    return e2e::Run(argv, options);
+  }
+
+  // The data of an edition value in the registry file: the text of a string,
+  // the number of a DWORD in decimal.
+  std::string Edition(const std::string& name) const {
+    RegistryParse parsed = ParseRegistryText(e2e::ReadFileBytes(Registry()));
+    if (!parsed.ok) return "(unreadable: " + parsed.problem + ")";
+    const RegistryKey* key = FindKey(parsed.registry, kEditionKey);
+    const RegistryValue* value = key == nullptr ? nullptr : FindValue(*key, name);
+    if (value == nullptr) return "(none)";
+    return value->type == ValueType::String ? value->text : std::to_string(value->number);
+  }
+
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // A complete pass: the four values (FolderPath as given, its InstallPath
+  // beside it, or both as they were), the master and a live copy equal to it,
+  // and neither the listing nor a build file left over.
+  void ExpectCompleted(const std::string& folderPath) const {
+    EXPECT_EQ(Edition("FolderPath"), folderPath);
+    EXPECT_EQ(Edition("InstallPath"), folderPath == kOldFolder ? "(none)" : folderPath + "\\EF95.EXE");
+    EXPECT_EQ(Edition("ShardlineInstalled"), "1");
+    EXPECT_EQ(Edition("VexwallInstalled"), "1");
+    std::string master = e2e::ReadFileBytes(folder.File("_EF95.LCF"));
+    EXPECT_EQ(master.size(), 120u);
+    EXPECT_EQ(e2e::ReadFileBytes(folder.File("EF95.LCF")), master);
+    EXPECT_FALSE(e2e::Exists(folder.File("_EF95.LCH")));
+    EXPECT_FALSE(e2e::Exists(folder.File("tsl_temp.txt")));
+  }
+
+  // An early end: the message on the cleared terminal, exit code 1, the
+  // registry byte for byte as it was and nothing new in the folder.
+  void ExpectStoppedAtTheListing(const e2e::RunResult& run) const {
+    EXPECT_EQ(run.exitCode, 1);
+    e2e::VtScreen screen(80, 25, '#');
+    screen.Play(run.out);
+    EXPECT_EQ(screen.rows[0], "Error opening file tsl_temp.txt" + std::string(49, ' ')) << run.out;
+    EXPECT_EQ(e2e::ReadFileBytes(Registry()), kSeed);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"KNXSETUP.EXE"});
+  }
+
+  e2e::ScratchDir folder;
+  e2e::ScratchDir registryFolder;
+};
+
+struct ListingCase {
+  const char* name;
+  std::string listing;     // what the query writes into the temporary file
+  std::string folderPath;  // FolderPath afterwards
+};
+
+void PrintTo(const ListingCase& c, std::ostream* out) { *out << c.name; }
+
+class ListingContents : public WhatHappens, public testing::WithParamInterface<ListingCase> {};
+
+TEST_P(ListingContents, EndTheUsualPassWithWhatTheFolderTextAllows) {
+  e2e::InstallListingRegTool(folder.Path(), GetParam().listing);
+  e2e::RunResult run = Pass(Options());
+  EXPECT_EQ(run.exitCode, 0);
+  ExpectCompleted(GetParam().folderPath);
+}
+
+// 230 characters on line 5 and 20,000 lines after it: the first 200 count.
+std::string Oversized() {
+  std::string data = "C:\\" + std::string(206, 'g');
+  std::string listing = Listing(ValueLine(data));
+  for (int i = 0; i < 20000; ++i) listing += std::string(100, 'x') + "\r\n";
+  return listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListingContents,
+    testing::Values(
+        ListingCase{"empty_file", "", kOldFolder},
+        ListingCase{"oversized", Oversized(), "C:\\" + std::string(176, 'g')},
+        ListingCase{"ctrl_z_starting_line_3",
+                    "\r\n! REG.EXE VERSION 3.0\r\n\x1a\r\n" + kSourceKey + "\r\n" +
+                        ValueLine(kRecordedFolder) + "\r\n",
+                    kOldFolder},
+        ListingCase{"ctrl_z_inside_the_folder", Listing(ValueLine("C:\\Iron\x1aholder")), kOldFolder},
+        ListingCase{"nul_before_the_folder",
+                    std::string("\r\n! REG.EXE\0VERSION 3.0\r\n\0\r\n", 28) + kSourceKey + "\r\n" +
+                        ValueLine(kRecordedFolder) + "\r\n",
+                    kRecordedFolder}),
+    [](const testing::TestParamInfo<ListingCase>& param) { return std::string(param.param.name); });
+
+struct ComspecCase {
+  const char* name;
+  std::string comspec;  // empty: COMSPEC absent
+};
+
+void PrintTo(const ComspecCase& c, std::ostream* out) { *out << c.name; }
+
+class BrokenComspec : public WhatHappens, public testing::WithParamInterface<ComspecCase> {};
+
+TEST_P(BrokenComspec, StopsAtTheMissingListingAndChangesNothing) {
+  ExpectStoppedAtTheListing(Pass(Options(GetParam().comspec)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenComspec,
+    testing::Values(ComspecCase{"absent", ""}, ComspecCase{"pointing_at_nothing", "/nonexistent/cmd"},
+                    ComspecCase{"pointing_at_a_folder", "/tmp"},
+                    ComspecCase{"a_program_that_fails", "/bin/false"}),
+    [](const testing::TestParamInfo<ComspecCase>& param) { return std::string(param.param.name); });
+
+TEST_F(WhatHappens, AnUnwritableFolderStopsAtTheMissingListing) {
+  chmod(folder.Path().c_str(), 0555);
+  chmod(registryFolder.Path().c_str(), 0755);
+  ExpectStoppedAtTheListing(Pass(Options(), Unprivileged()));
+}
+
+TEST_F(WhatHappens, AMissingSetupToolIsReportedByTheInterpreterAndThePassCompletes) {
+  std::remove(folder.File("KNXSETUP.EXE").c_str());
+  e2e::RunResult run = Pass(Options());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.out.find("KNXSETUP.EXE"), std::string::npos) << run.out;
+  ExpectCompleted(kRecordedFolder);
+}
+
+// Root's live copy in a shared folder (sticky, like /tmp) that the user
+// nobody runs in: del and copy both fail, and the old live copy stays whole.
+TEST_F(WhatHappens, ALiveCopyThatCannotBeDeletedStaysAsItWas) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the live copy another owner";
+  chmod(folder.Path().c_str(), 01777);
+  chmod(registryFolder.Path().c_str(), 0777);
+  e2e::WriteFileBytes(folder.File("EF95.LCF"), "old live copy\r\n");
+  e2e::RunResult run = Pass(Options(), Unprivileged());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("EF95.LCF")), "old live copy\r\n");
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCF")).size(), 120u);
+  EXPECT_EQ(Edition("FolderPath"), kRecordedFolder);
+  EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), 1, 10.0));
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"EF95.LCF", "KNXSETUP.EXE", "_EF95.LCF",
+                                                       "setup.log"}));
+}
+
+// Standard error closed: with a terminal nothing is written there and the
+// pass completes; without one the start-up message can't be written.
+TEST_F(WhatHappens, ClosedStandardErrorChangesNothingWithATerminal) {
+  e2e::RunResult run = Pass(Options(), {"/bin/sh", "-c", "exec \"$0\" 2>&-", e2e::BinPath("handover")});
+  EXPECT_EQ(run.exitCode, 0);
+  ExpectCompleted(kRecordedFolder);
+}
+
+TEST_F(WhatHappens, ClosedStandardErrorWithoutATerminalGivesTheFatalReport) {
+  e2e::RunOptions options = Options();
+  options.terminal = false;
+  options.noTerminal = true;
+  e2e::RunResult run = Pass(options, {"/bin/sh", "-c", "exec \"$0\" 2>&-", e2e::BinPath("handover")});
+  EXPECT_EQ(run.exitCode, 101);
+  EXPECT_EQ(run.out.rfind("Runtime error 101 at 0x", 0), 0u) << run.out;
+  EXPECT_EQ(e2e::ReadFileBytes(Registry()), kSeed);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"KNXSETUP.EXE"});
+}
+
+}  // namespace
