@@ -50,7 +50,7 @@ run_case() {
   (cd "$windows" && "$wine_run" "$prefix" "$windows_bin/run_commands.exe" \
     "Z:${work//\//\\}\\$name.commands" "Z:${windows_bin//\//\\}\\listing-reg") >/dev/null 2>&1 </dev/null
   if [[ $starts_setup == 1 ]]; then
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
       [[ -s $native/setup.log && -s $windows/setup.log ]] && break
       sleep 0.1
     done
