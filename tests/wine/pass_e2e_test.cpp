@@ -5,12 +5,13 @@
 
 #include <string>
 
-#include "conformance_support.h"
+#include "temp_folder.h"
 #include "wine_support.h"
 
 namespace {
 
-using wine_test::ScratchDir;
+// A folder in the fresh prefix's temporary folder, so no two tests share one.
+using ScratchDir = unit::TempFolder;
 
 constexpr const char* kSourceKey =
     "SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder Warfare The Silver Ledger";
@@ -33,7 +34,7 @@ void Prepare(const ScratchDir& scratch) {
 
 DWORD RunHandover(const ScratchDir& scratch) {
   return wine_test::RunOnConsole(wine_test::BinDir() + "\\handover.exe", "handover.exe",
-                                 scratch.Path());
+                                 scratch.File(""));
 }
 
 // The first row that is not all blanks, or -1.
@@ -65,13 +66,13 @@ bool HasValue(const char* name) {
 }
 
 void ExpectLauncherFilesAndOneSetupStart(const ScratchDir& scratch) {
-  EXPECT_EQ(conformance::ReadWholeFile(scratch.File("_EF95.LCF")), kLauncherFile);
-  EXPECT_EQ(conformance::ReadWholeFile(scratch.File("EF95.LCF")), kLauncherFile);
+  EXPECT_EQ(scratch.Read("_EF95.LCF"), kLauncherFile);
+  EXPECT_EQ(scratch.Read("EF95.LCF"), kLauncherFile);
   EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCH")));
   EXPECT_FALSE(wine_test::Exists(scratch.File("tsl_temp.txt")));
   ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
   Sleep(500);
-  EXPECT_EQ(conformance::ReadWholeFile(scratch.File("setup.log")), "started\n");
+  EXPECT_EQ(scratch.Read("setup.log"), "started\n");
 }
 
 // With Wine's reg.exe the value stands on line 3 of the listing, so line 5,
@@ -82,7 +83,7 @@ TEST(PassUnderWine, WithWinesRegistryToolWritesAllButTheStringValues) {
   ScratchDir scratch;
   std::string listing = wine_test::InterpreterOutput(
       std::string("reg.exe query \"HKEY_LOCAL_MACHINE\\") + kSourceKey + "\" /v ef_folder",
-      scratch.Path());
+      scratch.File(""));
   EXPECT_EQ(listing, std::string("\r\nHKEY_LOCAL_MACHINE\\") + kSourceKey +
                          "\r\n    ef_folder    REG_SZ    C:\\Games\\Ironholder\r\n\r\n");
   Prepare(scratch);
@@ -102,7 +103,7 @@ TEST(PassUnderWine, WithWinesRegistryToolWritesAllButTheStringValues) {
   // The same values as Wine's reg.exe lists them.
   std::string dword = wine_test::InterpreterOutput(
       std::string("reg.exe query \"HKEY_LOCAL_MACHINE\\") + kEditionKey + "\" /v VexwallInstalled",
-      scratch.Path());
+      scratch.File(""));
   EXPECT_NE(dword.find("    VexwallInstalled    REG_DWORD    0x1\r\n"), std::string::npos) << dword;
 }
 
@@ -192,14 +193,14 @@ TEST(PassUnderWine, TemporaryFileThatCannotBeOpenedEndsWithTheMessage) {
 TEST(PassUnderWine, KeepsAnExistingMasterAndCopiesIt) {
   ScratchDir scratch;
   const std::string edited = "RUN = . edited.dat\r\n";
-  conformance::WriteWholeFile(scratch.File("_EF95.LCF"), edited);
-  conformance::WriteWholeFile(scratch.File("EF95.LCF"), "stale\r\n");
+  scratch.Write("_EF95.LCF", edited);
+  scratch.Write("EF95.LCF", "stale\r\n");
   Prepare(scratch);
 
   EXPECT_EQ(RunHandover(scratch), 0u);
 
-  EXPECT_EQ(conformance::ReadWholeFile(scratch.File("_EF95.LCF")), edited);
-  EXPECT_EQ(conformance::ReadWholeFile(scratch.File("EF95.LCF")), edited);
+  EXPECT_EQ(scratch.Read("_EF95.LCF"), edited);
+  EXPECT_EQ(scratch.Read("EF95.LCF"), edited);
   EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCH")));
   ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
 }

@@ -1,10 +1,9 @@
 #include "wine_support.h"
 
 #include <chrono>
-#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
-
-#include "conformance_support.h"
 
 namespace wine_test {
 namespace {
@@ -41,33 +40,13 @@ std::string BinDir() {
   return own.substr(0, own.find_last_of('\\'));
 }
 
-// Process ids repeat from one fresh prefix to the next: the name is taken by
-// creating the folder, which fails for a name already in use.
-ScratchDir::ScratchDir() {
-  std::string base = std::filesystem::current_path().string() + "\\wine-e2e-";
-  for (unsigned serial = GetTickCount() % 100000;; ++serial) {
-    path_ = base + std::to_string(serial);
-    if (CreateDirectoryA(path_.c_str(), nullptr)) return;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return;
-  }
-}
-
-// A setup tool that is still running keeps its .exe from being deleted: retry.
-ScratchDir::~ScratchDir() {
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-    if (!error) return;
-    Sleep(100);
-  }
-}
-
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool WaitForLines(const std::string& path, std::size_t lines, double seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
-    std::string text = conformance::ReadWholeFile(path);
+    std::ifstream in(path, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::size_t count = 0;
     for (char c : text) count += c == '\n' ? 1 : 0;
     if (count >= lines) return true;
@@ -98,7 +77,9 @@ std::string InterpreterOutput(const std::string& commandLine, const std::string&
   STARTUPINFOA startup{};
   RunAndWait(std::string(system) + "\\cmd.exe", "cmd /C " + commandLine + " >\"" + file + "\"",
              folder, startup);
-  std::string text = conformance::ReadWholeFile(file);
+  std::ifstream in(file, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.close();
   DeleteFileA(file.c_str());
   return text;
 }

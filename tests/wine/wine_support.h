@@ -1,5 +1,5 @@
-// Shared pieces of the tests under Wine: scratch folders, the registry, and
-// running a program on this test's console and reading the console back.
+// Shared pieces of the tests under Wine: the registry, and running a program
+// on this test's console and reading the console back.
 #pragma once
 
 #include <windows.h>
@@ -11,20 +11,6 @@ namespace wine_test {
 
 // The folder this test program was started from (the build tree's bin/).
 std::string BinDir();
-
-// A fresh empty folder below the current one, removed with its contents.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "\\" + name; }
-
- private:
-  std::string path_;
-};
 
 bool Exists(const std::string& path);
 
