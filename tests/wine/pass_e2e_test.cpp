@@ -10,7 +10,8 @@
 
 namespace {
 
-// A folder in the fresh prefix's temporary folder, so no two tests share one.
+// Folders in the fresh prefix's temporary folder, so no two tests share one.
+using TempFolder = unit::TempFolder;
 using ScratchDir = unit::TempFolder;
 
 constexpr const char* kSourceKey =
@@ -32,9 +33,9 @@ void Prepare(const ScratchDir& scratch) {
   wine_test::FillScreen('#', kTextAttribute, {10, 5});
 }
 
-DWORD RunHandover(const ScratchDir& scratch) {
+DWORD RunHandover(const ScratchDir& scratch, const std::string& outputFile = "") {
   return wine_test::RunOnConsole(wine_test::BinDir() + "\\handover.exe", "handover.exe",
-                                 scratch.File(""));
+                                 scratch.File(""), outputFile);
 }
 
 // The first row that is not all blanks, or -1.
@@ -167,14 +168,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A folder named tsl_temp.txt keeps the query's output out and the file from
 // being opened: the message stands in the top-left cell of the cleared screen,
-// the exit code is 1, and nothing else has happened.
-TEST(PassUnderWine, TemporaryFileThatCannotBeOpenedEndsWithTheMessage) {
+// the exit code is 1, and nothing else has happened. With standard output
+// redirected the tool still finds the console, and the file gets no message.
+class TemporaryFileInTheWay : public testing::TestWithParam<bool> {};
+
+TEST_P(TemporaryFileInTheWay, EndsWithTheMessageInTheTopLeftCell) {
+  bool redirected = GetParam();
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
   ScratchDir scratch;
   ASSERT_TRUE(CreateDirectoryA(scratch.File("tsl_temp.txt").c_str(), nullptr));
   Prepare(scratch);
+  TempFolder outside;
 
-  EXPECT_EQ(RunHandover(scratch), 1u);
+  EXPECT_EQ(RunHandover(scratch, redirected ? outside.File("stdout.txt") : ""), 1u);
 
   wine_test::Screen screen = wine_test::ReadScreen();
   const std::string message = "Error opening file tsl_temp.txt";
@@ -183,11 +189,19 @@ TEST(PassUnderWine, TemporaryFileThatCannotBeOpenedEndsWithTheMessage) {
   ExpectAttributesEverywhere(screen, kTextAttribute);
   EXPECT_EQ(screen.cursor.X, 0);
   EXPECT_EQ(screen.cursor.Y, 1);
+  if (redirected) {
+    EXPECT_EQ(outside.Read("stdout.txt").find("Error"), std::string::npos);
+  }
   EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCF")));
   EXPECT_FALSE(wine_test::Exists(scratch.File("EF95.LCF")));
   EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));
   EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
 }
+
+INSTANTIATE_TEST_SUITE_P(StandardOutput, TemporaryFileInTheWay, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& param) {
+                           return param.param ? "RedirectedToAFile" : "OnTheConsole";
+                         });
 
 // A master that exists is left as it is and is what the live copy receives.
 TEST(PassUnderWine, KeepsAnExistingMasterAndCopiesIt) {
@@ -203,6 +217,22 @@ TEST(PassUnderWine, KeepsAnExistingMasterAndCopiesIt) {
   EXPECT_EQ(scratch.Read("EF95.LCF"), edited);
   EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCH")));
   ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
+}
+
+// A second run gives the same files and starts the setup tool once more.
+TEST(PassUnderWine, SecondRunGivesTheSameFilesAndStartsTheSetupAgain) {
+  ScratchDir scratch;
+  Prepare(scratch);
+  EXPECT_EQ(RunHandover(scratch), 0u);
+  ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
+
+  EXPECT_EQ(RunHandover(scratch), 0u);
+
+  ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 2, 20.0));
+  Sleep(500);
+  EXPECT_EQ(scratch.Read("setup.log"), "started\nstarted\n");
+  EXPECT_EQ(scratch.Read("_EF95.LCF"), kLauncherFile);
+  EXPECT_EQ(scratch.Read("EF95.LCF"), kLauncherFile);
 }
 
 }  // namespace

@@ -56,17 +56,24 @@ bool WaitForLines(const std::string& path, std::size_t lines, double seconds) {
 }
 
 DWORD RunOnConsole(const std::string& program, const std::string& commandLine,
-                   const std::string& folder) {
+                   const std::string& folder, const std::string& outputFile) {
   HANDLE input = OpenConsole("CONIN$");
-  HANDLE output = OpenConsole("CONOUT$");
+  HANDLE console = OpenConsole("CONOUT$");
+  HANDLE output = console;
+  if (!outputFile.empty()) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    output = CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
   STARTUPINFOA startup{};
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input;
   startup.hStdOutput = output;
-  startup.hStdError = output;
+  startup.hStdError = console;
   DWORD code = RunAndWait(program, commandLine, folder, startup);
   CloseHandle(input);
-  CloseHandle(output);
+  if (output != console) CloseHandle(output);
+  CloseHandle(console);
   return code;
 }
 

@@ -18,9 +18,10 @@ bool Exists(const std::string& path);
 bool WaitForLines(const std::string& path, std::size_t lines, double seconds);
 
 // Runs `commandLine` with `program` in `folder` on this program's console
-// (standard handles on the console, as in a console window); its exit code.
+// (standard handles on the console, as in a console window, or standard
+// output into the file `outputFile` when one is named); its exit code.
 DWORD RunOnConsole(const std::string& program, const std::string& commandLine,
-                   const std::string& folder);
+                   const std::string& folder, const std::string& outputFile = "");
 
 // Runs `commandLine` through Wine's cmd.exe /C in `folder`, standard output
 // going to a file; returns what it wrote.
