@@ -36,6 +36,28 @@ int FileDescriptor(HANDLE handle) {
   return object->fd;
 }
 
+// One read() or write() on the handle's descriptor, retried when a signal cuts
+// it short; `done` gets the bytes moved.
+template <typename Call>
+BOOL Transfer(HANDLE handle, LPDWORD done, Call call) {
+  *done = 0;
+  int fd = FileDescriptor(handle);
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  ssize_t moved = 0;
+  do {
+    moved = call(fd);
+  } while (moved < 0 && errno == EINTR);
+  if (moved < 0) {
+    SetLastErrorFromTransfer();
+    return FALSE;
+  }
+  *done = static_cast<DWORD>(moved);
+  return TRUE;
+}
+
 // The Windows error of a name that open() did not find: a missing folder on
 // the way gives ERROR_PATH_NOT_FOUND, a missing last part ERROR_FILE_NOT_FOUND.
 DWORD NotFoundError(const std::string& path) {
@@ -166,41 +188,14 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
     SetLastError(fault.error);
     return FALSE;
   }
-  int fd = FileDescriptor(hFile);
-  if (fd < 0) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  ssize_t got = 0;
-  do {
-    got = read(fd, lpBuffer, nNumberOfBytesToRead);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    SetLastErrorFromTransfer();
-    return FALSE;
-  }
-  *lpNumberOfBytesRead = static_cast<DWORD>(got);
-  return TRUE;
+  return Transfer(hFile, lpNumberOfBytesRead,
+                  [&](int fd) { return read(fd, lpBuffer, nNumberOfBytesToRead); });
 }
 
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED) {
-  *lpNumberOfBytesWritten = 0;
-  int fd = FileDescriptor(hFile);
-  if (fd < 0) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  ssize_t put = 0;
-  do {
-    put = write(fd, lpBuffer, nNumberOfBytesToWrite);
-  } while (put < 0 && errno == EINTR);
-  if (put < 0) {
-    SetLastErrorFromTransfer();
-    return FALSE;
-  }
-  *lpNumberOfBytesWritten = static_cast<DWORD>(put);
-  return TRUE;
+  return Transfer(hFile, lpNumberOfBytesWritten,
+                  [&](int fd) { return write(fd, lpBuffer, nNumberOfBytesToWrite); });
 }
 
 DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,

@@ -41,13 +41,13 @@ int RunAdd(const std::vector<std::string>& args) {
   if (!ValidValueName(value.name)) return ReportProblem("a value name holds a control byte");
   std::string type = given[kType].given ? given[kType].value : "REG_SZ";
   const std::string& data = given[kData].value;
-  if (SameName(type, "REG_DWORD")) {
+  if (EqualsIgnoreCase(type, "REG_DWORD")) {
     value.type = ValueType::Dword;
     if (!ReadNumber(data, value.number)) {
       return ReportProblem("REG_DWORD data must be a 32-bit number, decimal or 0x hexadecimal: \"" +
                            data + "\"");
     }
-  } else if (SameName(type, "REG_SZ")) {
+  } else if (EqualsIgnoreCase(type, "REG_SZ")) {
     value.text = data;
   } else {
     return ReportProblem("unsupported type " + type + ": this reg.exe keeps REG_SZ and REG_DWORD");

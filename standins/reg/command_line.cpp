@@ -14,7 +14,7 @@ bool ReadVerbArgs(const std::vector<std::string>& args, const std::vector<Switch
   given.assign(specs.size(), GivenSwitch{});
   for (std::size_t at = 2; at < args.size(); ++at) {
     std::size_t which = 0;
-    while (which < specs.size() && !SameName(args[at], specs[which].name)) ++which;
+    while (which < specs.size() && !EqualsIgnoreCase(args[at], specs[which].name)) ++which;
     if (which == specs.size()) {
       problem = "unknown switch or extra argument: " + args[at];
       return false;

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     return ReportProblem("no operation given: use query KEY /v NAME, or add KEY /v NAME "
                          "[/t REG_SZ|REG_DWORD] [/d DATA] [/f]");
   }
-  if (SameName(args[0], "query")) return RunQuery(args);
-  if (SameName(args[0], "add")) return RunAdd(args);
+  if (EqualsIgnoreCase(args[0], "query")) return RunQuery(args);
+  if (EqualsIgnoreCase(args[0], "add")) return RunAdd(args);
   return ReportProblem("unknown operation " + args[0] + ": this reg.exe does query and add");
 }

@@ -5,12 +5,10 @@
 
 namespace {
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Position of the key with this path in `registry`, or keys.size().
 std::size_t KeyIndex(const Registry& registry, std::string_view path) {
   std::size_t index = 0;
-  while (index < registry.keys.size() && !SameName(registry.keys[index].path, path)) ++index;
+  while (index < registry.keys.size() && !EqualsIgnoreCase(registry.keys[index].path, path)) ++index;
   return index;
 }
 
@@ -24,14 +22,6 @@ std::string EnsureKey(Registry& registry, std::string_view path) {
 
 }  // namespace
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
-
 bool QuotedFormCarries(char byte) {
   unsigned char code = static_cast<unsigned char>(byte);
   return code == '\t' || (code >= 32 && code != 127);
@@ -39,7 +29,7 @@ bool QuotedFormCarries(char byte) {
 
 bool CanonicalKeyPath(std::string_view given, std::string& path, std::string& problem) {
   std::string_view root = given.substr(0, given.find('\\'));
-  if (!SameName(root, kRootKey) && !SameName(root, "HKLM")) {
+  if (!EqualsIgnoreCase(root, kRootKey) && !EqualsIgnoreCase(root, "HKLM")) {
     problem = "only keys under HKEY_LOCAL_MACHINE are kept here: " + std::string(given);
     return false;
   }
@@ -72,7 +62,7 @@ const RegistryKey* FindKey(const Registry& registry, std::string_view path) {
 
 const RegistryValue* FindValue(const RegistryKey& key, std::string_view name) {
   for (const RegistryValue& value : key.values) {
-    if (SameName(value.name, name)) return &value;
+    if (EqualsIgnoreCase(value.name, name)) return &value;
   }
   return nullptr;
 }
@@ -91,7 +81,7 @@ void SetValue(Registry& registry, std::string_view path, RegistryValue value) {
   if (path == kRootKey) EnsureKey(registry, kRootKey);
   RegistryKey& key = registry.keys[KeyIndex(registry, spelled)];
   for (RegistryValue& existing : key.values) {
-    if (SameName(existing.name, value.name)) {
+    if (EqualsIgnoreCase(existing.name, value.name)) {
       value.name = std::move(existing.name);
       existing = std::move(value);
       return;

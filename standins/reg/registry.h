@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ascii_case.h"
+
 enum class ValueType { String, Dword };
 
 struct RegistryValue {
@@ -27,9 +29,6 @@ struct Registry {
 };
 
 constexpr std::string_view kRootKey = "HKEY_LOCAL_MACHINE";
-
-// True when the two names are equal with ASCII letters compared without case.
-bool SameName(std::string_view a, std::string_view b);
 
 // True for the bytes a name or a quoted string may hold as they are: all but
 // the control bytes (0 to 31 and 127), TAB excepted.

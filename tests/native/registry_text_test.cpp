@@ -231,11 +231,11 @@ TEST(RegistryKeys, SetValueCreatesThePathAndKeepsFirstSpellings) {
 }
 
 TEST(RegistryKeys, NamesCompareWithoutCaseOnlyForAsciiLetters) {
-  EXPECT_TRUE(SameName("ef_Folder", "EF_FOLDER"));
-  EXPECT_FALSE(SameName("ef_folder", "ef_folde"));
-  EXPECT_FALSE(SameName("\xe9", "\xc9"));  // only ASCII letters fold
-  EXPECT_FALSE(SameName("[", "{"));        // '[' + 32 is '{', not a letter pair
-  EXPECT_FALSE(SameName("@", "`"));
+  EXPECT_TRUE(EqualsIgnoreCase("ef_Folder", "EF_FOLDER"));
+  EXPECT_FALSE(EqualsIgnoreCase("ef_folder", "ef_folde"));
+  EXPECT_FALSE(EqualsIgnoreCase("\xe9", "\xc9"));  // only ASCII letters fold
+  EXPECT_FALSE(EqualsIgnoreCase("[", "{"));        // '[' + 32 is '{', not a letter pair
+  EXPECT_FALSE(EqualsIgnoreCase("@", "`"));
 }
 
 }  // namespace
