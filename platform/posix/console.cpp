@@ -263,11 +263,11 @@ BOOL FillConsoleOutputAttribute(HANDLE hConsoleOutput, WORD wAttribute, DWORD nL
 BOOL ReadConsoleOutputCharacterA(HANDLE hConsoleOutput, LPSTR lpCharacter, DWORD nLength,
                                  COORD dwReadCoord, LPDWORD lpNumberOfCharsRead) {
   return posix_layer::OnRun(hConsoleOutput, dwReadCoord, nLength, lpNumberOfCharsRead, false,
-                            [&](std::size_t i, CHAR_INFO& cell) { lpCharacter[i] = cell.Char.AsciiChar; });
+                            [&](std::size_t i, const CHAR_INFO& cell) { lpCharacter[i] = cell.Char.AsciiChar; });
 }
 
 BOOL ReadConsoleOutputAttribute(HANDLE hConsoleOutput, WORD* lpAttribute, DWORD nLength,
                                 COORD dwReadCoord, LPDWORD lpNumberOfAttrsRead) {
   return posix_layer::OnRun(hConsoleOutput, dwReadCoord, nLength, lpNumberOfAttrsRead, false,
-                            [&](std::size_t i, CHAR_INFO& cell) { lpAttribute[i] = cell.Attributes; });
+                            [&](std::size_t i, const CHAR_INFO& cell) { lpAttribute[i] = cell.Attributes; });
 }

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -52,9 +51,7 @@ bool ReadCursorReply(int fd, int* row, int* column) {
     if (read(fd, &byte, 1) != 1) return false;
     reply += byte;
     if (byte != 'R') continue;
-    std::size_t start = reply.rfind("\x1b[");
-    return start != std::string::npos &&
-           std::sscanf(reply.c_str() + start, "\x1b[%d;%dR", row, column) == 2;
+    return ParseCursorReply(reply, row, column);
   }
 }
 
@@ -87,6 +84,33 @@ CHAR_INFO BlankCell() {
 }  // namespace
 
 ConsoleCounters& TheConsoleCounters() { return theCounters; }
+
+namespace {
+
+// The decimal number at text[at...], ended by `end`, which is passed over.
+// False when there is no digit or the number passes 32767.
+bool ReadReplyNumber(std::string_view text, std::size_t& at, char end, int* number) {
+  std::size_t first = at;
+  int value = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    value = value * 10 + (text[at] - '0');
+    if (value > 32767) return false;
+  }
+  if (at == first || at == text.size() || text[at] != end) return false;
+  ++at;
+  *number = value;
+  return true;
+}
+
+}  // namespace
+
+bool ParseCursorReply(std::string_view reply, int* row, int* column) {
+  std::size_t at = reply.rfind("\x1b[");
+  if (at == std::string_view::npos) return false;
+  at += 2;
+  return ReadReplyNumber(reply, at, ';', row) && ReadReplyNumber(reply, at, 'R', column) &&
+         at == reply.size();
+}
 
 CHAR_INFO& CellAt(ScreenModel& model, int x, int y) {
   return model.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(model.width) +

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win32_subset.h"
@@ -43,5 +44,9 @@ void DrawScrollUp(ScreenModel& model, SHORT top, SHORT bottom, SHORT rows, WORD 
 void DrawCursor(ScreenModel& model, std::string& out);
 // Writes `out` whole on `fd` (counted); false with the last error set on failure.
 bool FlushDrawing(int fd, const std::string& out);
+
+// Reads the terminal's cursor report "ESC [ row ; column R" that ends `reply`,
+// after its last "ESC [": true with both numbers, each at most 32767.
+bool ParseCursorReply(std::string_view reply, int* row, int* column);
 
 }  // namespace posix_layer
