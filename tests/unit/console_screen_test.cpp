@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,9 @@ struct LineCase {
   int column;                     // the cursor afterwards
   int row;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
 
 class WriteLine : public testing::TestWithParam<LineCase> {};
 
@@ -172,6 +176,10 @@ struct ClearCase {
   SHORT height;
   bool ntFamily;
 };
+
+void PrintTo(const ClearCase& c, std::ostream* out) {
+  *out << c.width << "x" << c.height << (c.ntFamily ? " NT" : " Windows 95");
+}
 
 class Clear : public testing::TestWithParam<ClearCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "temp_folder.h"
@@ -89,6 +90,9 @@ struct FailureCase {
   char mode;
   std::uint16_t number;  // the I/O error number the failed open leaves
 };
+
+// Test names and failure messages show the case by what it opens.
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.what; }
 
 class OpenFailure : public OpenTextFileTest, public testing::WithParamInterface<FailureCase> {};
 
