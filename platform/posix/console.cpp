@@ -8,6 +8,7 @@
 
 #include "console_hooks.h"
 #include "console_model.h"
+#include "nth_call_fault.h"
 #include "posix_object.h"
 
 namespace posix_layer {
@@ -23,10 +24,7 @@ HANDLE OpenConsoleOutput() {
 
 namespace {
 
-struct ScrollFault {
-  unsigned long callsSoFar = 0;
-  unsigned long failingCall = 0;  // 0: none
-} scrollFault;
+NthCallFault scrollFault;
 
 SMALL_RECT WholeBuffer(const ScreenModel& model) {
   return {0, 0, static_cast<SHORT>(model.width - 1), static_cast<SHORT>(model.height - 1)};
@@ -134,7 +132,7 @@ BOOL OnRun(HANDLE handle, COORD at, DWORD length, LPDWORD done, bool draws, Visi
 }  // namespace
 
 void FailConsoleScrollAt(unsigned long nth) {
-  scrollFault.failingCall = nth == 0 ? 0 : scrollFault.callsSoFar + nth;
+  scrollFault.FailAt(nth);
 }
 
 }  // namespace posix_layer
@@ -164,11 +162,10 @@ BOOL ScrollConsoleScreenBufferA(HANDLE hConsoleOutput, const SMALL_RECT* lpScrol
   int fd = -1;
   ScreenModel* model = posix_layer::ModelOf(hConsoleOutput, &fd);
   if (model == nullptr) return FALSE;
-  posix_layer::ScrollFault& fault = posix_layer::scrollFault;
   SMALL_RECT buffer = posix_layer::WholeBuffer(*model);
   SMALL_RECT source = posix_layer::Intersect(*lpScrollRectangle, buffer);
   SMALL_RECT clip = lpClipRectangle == nullptr ? buffer : posix_layer::Intersect(*lpClipRectangle, buffer);
-  if (++fault.callsSoFar == fault.failingCall || posix_layer::IsEmpty(source)) {
+  if (posix_layer::scrollFault.CountCall() || posix_layer::IsEmpty(source)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }

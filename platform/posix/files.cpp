@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "nth_call_fault.h"
 #include "posix_object.h"
 #include "read_fault.h"
 
@@ -83,23 +84,22 @@ bool TakeShareLock(int fd, DWORD shareMode) {
 
 // The test hook of read_fault.h, read from the environment on first use.
 struct ReadFault {
-  unsigned long callsSoFar = 0;
-  unsigned long failingCall = 0;  // 0: none
+  posix_layer::NthCallFault call;
   DWORD error = 0;
 };
 
 ReadFault& TheReadFault() {
   static ReadFault fault = [] {
     ReadFault fromEnv;
-    const char* spec = std::getenv("HANDOVER_TEST_FAIL_READFILE");
-    if (spec == nullptr) return fromEnv;
+    const char* setting = std::getenv("HANDOVER_TEST_FAIL_READFILE");
+    if (setting == nullptr) return fromEnv;
     char* colon = nullptr;
     char* end = nullptr;
-    unsigned long nth = std::strtoul(spec, &colon, 10);
-    if (colon == spec || *colon != ':') return fromEnv;
+    unsigned long nth = std::strtoul(setting, &colon, 10);
+    if (colon == setting || *colon != ':') return fromEnv;
     unsigned long code = std::strtoul(colon + 1, &end, 10);
     if (end != colon + 1) {
-      fromEnv.failingCall = nth;
+      fromEnv.call.FailAt(nth);
       fromEnv.error = static_cast<DWORD>(code);
     }
     return fromEnv;
@@ -113,7 +113,7 @@ namespace posix_layer {
 
 void FailReadFileAt(unsigned long nth, DWORD error) {
   ReadFault& fault = TheReadFault();
-  fault.failingCall = nth == 0 ? 0 : fault.callsSoFar + nth;
+  fault.call.FailAt(nth);
   fault.error = error;
 }
 
@@ -184,7 +184,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
               LPDWORD lpNumberOfBytesRead, LPOVERLAPPED) {
   *lpNumberOfBytesRead = 0;
   ReadFault& fault = TheReadFault();
-  if (++fault.callsSoFar == fault.failingCall) {
+  if (fault.call.CountCall()) {
     SetLastError(fault.error);
     return FALSE;
   }
