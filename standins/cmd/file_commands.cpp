@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "report.h"
+#include "write_all.h"
 
 namespace {
 

@@ -5,16 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-bool WriteAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
+#include "write_all.h"
 
 int Fail(const std::string& message) {
   WriteAll(STDERR_FILENO, "cmd: " + message + "\n");

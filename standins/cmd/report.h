@@ -1,4 +1,4 @@
-// Whole writes to a descriptor, and the one-line failure messages on standard error.
+// The stand-in interpreter's one-line failure messages on standard error.
 #pragma once
 
 #include <string>
@@ -9,6 +9,3 @@ int Fail(const std::string& message);
 
 // Like Fail, with ": " and the text of the current errno after `message`.
 int FailWithErrno(const std::string& message);
-
-// Writes all of `bytes` to `fd`; false when a write fails.
-bool WriteAll(int fd, std::string_view bytes);

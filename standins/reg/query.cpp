@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "registry.h"
 #include "registry_store.h"
+#include "write_all.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "registry_text.h"
+#include "write_all.h"
 
 namespace {
 
@@ -127,16 +128,6 @@ bool ReplaceFile(const std::string& path, const std::string& text, const FileCon
 }
 
 }  // namespace
-
-bool WriteAll(int fd, std::string_view bytes) {
-  for (std::size_t done = 0; done < bytes.size();) {
-    ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
 
 bool RegistryFilePath(std::string& path, std::string& problem) {
   const char* named = std::getenv("HANDOVER_REGISTRY");

@@ -25,6 +25,3 @@ bool LoadRegistry(const std::string& path, Registry& registry, std::string& prob
 bool ChangeRegistry(const std::string& path,
                     const std::function<bool(Registry&, std::string&)>& change,
                     std::string& problem);
-
-// Writes all of `bytes` to `fd`, going on after short and interrupted writes.
-bool WriteAll(int fd, std::string_view bytes);
