@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 // Writes "cmd: " and `message` as one line on standard error; returns exit code 1.
 int Fail(const std::string& message);
