@@ -5,24 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace e2e {
 
 // Absolute path of a program in the build tree's bin/ folder.
 std::string BinPath(const std::string& name);
 
 // A fresh empty folder, removed with everything in it when the object goes.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using ScratchDir = unit::TempFolder;
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -13,6 +13,7 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
+  const std::string& Path() const { return path_; }
   // The path of `name` inside the folder, with the platform's separators.
   std::string File(const std::string& name) const;
   // Writes `bytes` as the whole content of `name`; returns its path.
