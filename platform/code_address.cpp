@@ -17,19 +17,21 @@ struct Walk {
   std::uintptr_t base;
 };
 
-// The executable's load address; `anchor` is any code address inside it.
-std::uintptr_t ModuleBase(const void* anchor) {
+// The load address of the executable that holds `code`, or 0 when `code` lies
+// outside it. On Windows the executable is GetModuleHandleA(NULL), and its
+// extent is the image size its PE header gives.
+std::uintptr_t ModuleBase(const void* code) {
 #ifdef _WIN32
-  HMODULE module = nullptr;
-  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          static_cast<LPCSTR>(anchor), &module)) {
-    return 0;
-  }
-  return reinterpret_cast<std::uintptr_t>(module);
+  const auto* image = reinterpret_cast<const unsigned char*>(GetModuleHandleA(nullptr));
+  if (image == nullptr) return 0;
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+  auto base = reinterpret_cast<std::uintptr_t>(image);
+  auto address = reinterpret_cast<std::uintptr_t>(code);
+  return address >= base && address - base < nt->OptionalHeader.SizeOfImage ? base : 0;
 #else
   Dl_info info{};
-  if (dladdr(anchor, &info) == 0) return 0;
+  if (dladdr(code, &info) == 0) return 0;
   return reinterpret_cast<std::uintptr_t>(info.dli_fbase);
 #endif
 }

@@ -111,6 +111,8 @@ const FormCase kFormCases[] = {
     {"EchoParenthesis", {"/C echo (a)"}, {}, 1, "", {}, "'('"},
     {"EchoPercentEvenQuoted", {"/C echo \"100%\""}, {}, 1, "", {}, "'%'"},
     {"EchoNewline", {"/C echo a\nb"}, {}, 1, "", {}, "control"},
+    {"QuotedCtrlZRunsNothing", {"/C reg.exe add \"K\" /v V /t REG_SZ /d \"C:\\Iron\x1aholder\" /f"}, {}, 1,
+     "", {}, "control characters are not supported"},
     {"EchoDot", {"/C echo."}, {}, 0, "\r\n", {}, ""},
     {"EchoDotAppends", {"/C echo.>> f"}, {{"f", "a\r\n"}}, 0, "", {{"f", "a\r\n\r\n"}}, ""},
     {"EchoDotWithText", {"/C echo.x"}, {}, 1, "", {}, "unsupported command"},

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "recording.h"
 #include "registry.h"
 #include "registry_text.h"
 #include "vt_screen.h"
@@ -155,12 +156,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "\r\n! REG.EXE VERSION 3.0\r\n\x1a\r\n" + kSourceKey + "\r\n" +
                         ValueLine(kRecordedFolder) + "\r\n",
                     kOldFolder},
-        ListingCase{"ctrl_z_inside_the_folder", Listing(ValueLine("C:\\Iron\x1aholder")), kOldFolder},
         ListingCase{"nul_before_the_folder",
                     std::string("\r\n! REG.EXE\0VERSION 3.0\r\n\0\r\n", 28) + kSourceKey + "\r\n" +
                         ValueLine(kRecordedFolder) + "\r\n",
                     kRecordedFolder}),
     [](const testing::TestParamInfo<ListingCase>& param) { return std::string(param.param.name); });
+
+// A Ctrl-Z inside the recorded folder is a character of line 5 like any other:
+// both string commands carry the byte as it stands (what an interpreter then
+// makes of it is its own affair).
+TEST_F(WhatHappens, ACtrlZInsideTheFolderReachesBothStringCommands) {
+  const std::string folderText = "C:\\Iron\x1a" "holder";
+  e2e::WriteFileBytes(folder.File("tsl_temp.txt"), Listing(ValueLine(folderText)));
+  std::string records = registryFolder.File("records");
+  e2e::RunOptions options = Options(e2e::BinPath("recorder"));
+  options.env.push_back("RECORD_FILE=" + records);
+  EXPECT_EQ(Pass(options).exitCode, 0);
+  std::vector<std::string> commands = e2e::RecordedCommands(records);
+  ASSERT_EQ(commands.size(), 14u);
+  const std::string add = "/C reg.exe add \"" + kEditionKey + "\" /v ";
+  EXPECT_EQ(commands[2], add + "FolderPath /t REG_SZ /d \"" + folderText + "\" /f");
+  EXPECT_EQ(commands[3], add + "InstallPath /t REG_SZ /d \"" + folderText + "\\EF95.EXE\" /f");
+}
 
 struct ComspecCase {
   const char* name;

@@ -52,7 +52,11 @@ TEST(InitConsole, TakesTheWholeBufferAsTheWorkArea) {
   EXPECT_EQ(ConsoleState.areaTop, 1);
   EXPECT_EQ(ConsoleState.areaRight, 80);
   EXPECT_EQ(ConsoleState.areaBottom, 25);
-  EXPECT_TRUE(ConsoleState.ntFamily);
+  // The flag is the host's: Windows 95 and 98 (and Wine set to them) are not NT.
+  OSVERSIONINFOA version;
+  version.dwOSVersionInfoSize = sizeof version;
+  ASSERT_TRUE(GetVersionExA(&version));
+  EXPECT_EQ(ConsoleState.ntFamily, version.dwPlatformId == VER_PLATFORM_WIN32_NT);
 }
 
 #ifndef _WIN32

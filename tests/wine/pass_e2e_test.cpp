@@ -52,6 +52,15 @@ void ExpectAttributesEverywhere(const wine_test::Screen& screen, WORD attribute)
   }
 }
 
+// Every cell blank in the text attribute and the cursor in the top-left cell.
+void ExpectBlankScreenWithTheCursorHome() {
+  wine_test::Screen screen = wine_test::ReadScreen();
+  EXPECT_EQ(FirstNonBlankRow(screen, 0), -1);
+  ExpectAttributesEverywhere(screen, kTextAttribute);
+  EXPECT_EQ(screen.cursor.X, 0);
+  EXPECT_EQ(screen.cursor.Y, 0);
+}
+
 void ExpectDword(const char* name) {
   DWORD type = 0;
   std::string data;
@@ -79,6 +88,18 @@ void ExpectLauncherFilesAndOneSetupStart(const ScratchDir& scratch) {
 // With Wine's reg.exe the value stands on line 3 of the listing, so line 5,
 // column 22 gives an empty folder and the two string values are not written;
 // everything else of the pass happens, and the screen is blank at its end.
+void ExpectTheWholePassWithWinesRegistryTool(const ScratchDir& scratch) {
+  Prepare(scratch);
+  EXPECT_EQ(RunHandover(scratch), 0u);
+  ExpectBlankScreenWithTheCursorHome();
+  ExpectLauncherFilesAndOneSetupStart(scratch);
+  ExpectDword("ShardlineInstalled");
+  ExpectDword("VexwallInstalled");
+  EXPECT_FALSE(HasValue("FolderPath"));
+  EXPECT_FALSE(HasValue("InstallPath"));
+}
+
+// Wine's reg.exe lists the value on line 3: the whole pass but the string values.
 TEST(PassUnderWine, WithWinesRegistryToolWritesAllButTheStringValues) {
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
   ScratchDir scratch;
@@ -87,20 +108,8 @@ TEST(PassUnderWine, WithWinesRegistryToolWritesAllButTheStringValues) {
       scratch.File(""));
   EXPECT_EQ(listing, std::string("\r\nHKEY_LOCAL_MACHINE\\") + kSourceKey +
                          "\r\n    ef_folder    REG_SZ    C:\\Games\\Ironholder\r\n\r\n");
-  Prepare(scratch);
 
-  EXPECT_EQ(RunHandover(scratch), 0u);
-
-  wine_test::Screen screen = wine_test::ReadScreen();
-  EXPECT_EQ(FirstNonBlankRow(screen, 0), -1);
-  ExpectAttributesEverywhere(screen, kTextAttribute);
-  EXPECT_EQ(screen.cursor.X, 0);
-  EXPECT_EQ(screen.cursor.Y, 0);
-  ExpectLauncherFilesAndOneSetupStart(scratch);
-  ExpectDword("ShardlineInstalled");
-  ExpectDword("VexwallInstalled");
-  EXPECT_FALSE(HasValue("FolderPath"));
-  EXPECT_FALSE(HasValue("InstallPath"));
+  ExpectTheWholePassWithWinesRegistryTool(scratch);
   // The same values as Wine's reg.exe lists them.
   std::string dword = wine_test::InterpreterOutput(
       std::string("reg.exe query \"HKEY_LOCAL_MACHINE\\") + kEditionKey + "\" /v VexwallInstalled",
@@ -168,15 +177,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A folder named tsl_temp.txt keeps the query's output out and the file from
 // being opened: the message stands in the top-left cell of the cleared screen,
-// the exit code is 1, and nothing else has happened. With standard output
-// redirected the tool still finds the console, and the file gets no message.
-class TemporaryFileInTheWay : public testing::TestWithParam<bool> {};
-
-TEST_P(TemporaryFileInTheWay, EndsWithTheMessageInTheTopLeftCell) {
-  bool redirected = GetParam();
+// the exit code is 1, and nothing else has happened.
+// Runs the pass with a folder named tsl_temp.txt in the way; the message
+// stands alone in the top-left cell, and nothing else has happened. Returns
+// what reached standard output when `redirected` sends it to a file.
+std::string ExpectTheMessageWithTheListingInTheWay(bool redirected) {
+  wine_test::DeleteKey(kEditionKey);
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
   ScratchDir scratch;
-  ASSERT_TRUE(CreateDirectoryA(scratch.File("tsl_temp.txt").c_str(), nullptr));
+  EXPECT_TRUE(CreateDirectoryA(scratch.File("tsl_temp.txt").c_str(), nullptr));
   Prepare(scratch);
   TempFolder outside;
 
@@ -189,13 +198,20 @@ TEST_P(TemporaryFileInTheWay, EndsWithTheMessageInTheTopLeftCell) {
   ExpectAttributesEverywhere(screen, kTextAttribute);
   EXPECT_EQ(screen.cursor.X, 0);
   EXPECT_EQ(screen.cursor.Y, 1);
-  if (redirected) {
-    EXPECT_EQ(outside.Read("stdout.txt").find("Error"), std::string::npos);
-  }
   EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCF")));
   EXPECT_FALSE(wine_test::Exists(scratch.File("EF95.LCF")));
   EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));
   EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
+  return redirected ? outside.Read("stdout.txt") : "";
+}
+
+class TemporaryFileInTheWay : public testing::TestWithParam<bool> {};
+
+// With standard output redirected the tool still finds the console, and the
+// file receives nothing at all: not the message, and nothing from the query's
+// interpreter either, which reports its failed redirection on standard error.
+TEST_P(TemporaryFileInTheWay, EndsWithTheMessageInTheTopLeftCell) {
+  EXPECT_EQ(ExpectTheMessageWithTheListingInTheWay(GetParam()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(StandardOutput, TemporaryFileInTheWay, testing::Values(false, true),
@@ -233,6 +249,42 @@ TEST(PassUnderWine, SecondRunGivesTheSameFilesAndStartsTheSetupAgain) {
   EXPECT_EQ(scratch.Read("setup.log"), "started\nstarted\n");
   EXPECT_EQ(scratch.Read("_EF95.LCF"), kLauncherFile);
   EXPECT_EQ(scratch.Read("EF95.LCF"), kLauncherFile);
+}
+
+// Run once in a prefix set to each Windows version Wine can report (the
+// version comes from HKCU\Software\Wine, value Version).
+std::string SetWindowsVersion() {
+  HKEY key = nullptr;
+  char version[64] = {};
+  DWORD size = sizeof version - 1;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Wine", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    RegQueryValueExA(key, "Version", nullptr, nullptr, reinterpret_cast<BYTE*>(version), &size);
+    RegCloseKey(key);
+  }
+  return version;
+}
+
+TEST(UnderTheSetVersion, GetVersionExAReportsThePlatformOfThatVersion) {
+  std::string version = SetWindowsVersion();
+  ASSERT_FALSE(version.empty()) << "no Windows version set for this prefix";
+  ScratchDir scratch;
+  TempFolder outside;
+  EXPECT_EQ(wine_test::RunOnConsole(wine_test::BinDir() + "\\clear_probe.exe", "clear_probe.exe",
+                                    scratch.File(""), outside.File("probe.txt")),
+            0u);
+  std::string platform = version == "win95" || version == "win98" ? "platform 1 " : "platform 2 ";
+  EXPECT_EQ(outside.Read("probe.txt").rfind(platform, 0), 0u)
+      << version << ": " << outside.Read("probe.txt");
+}
+
+TEST(UnderTheSetVersion, ThePassCompletes) {
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
+  ScratchDir scratch;
+  ExpectTheWholePassWithWinesRegistryTool(scratch);
+}
+
+TEST(UnderTheSetVersion, AListingThatCannotBeOpenedEndsWithTheMessage) {
+  ExpectTheMessageWithTheListingInTheWay(false);
 }
 
 }  // namespace

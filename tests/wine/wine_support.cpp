@@ -157,4 +157,6 @@ bool KeyExists(const std::string& key) {
   return true;
 }
 
+void DeleteKey(const std::string& key) { RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str()); }
+
 }  // namespace wine_test

@@ -43,5 +43,7 @@ void SetStringValue(const std::string& key, const std::string& name, const std::
 // The value's type and bytes; false when the key or value is missing.
 bool QueryValue(const std::string& key, const std::string& name, DWORD* type, std::string* data);
 bool KeyExists(const std::string& key);
+// Removes the key (which holds no subkeys) and its values, if it is there.
+void DeleteKey(const std::string& key);
 
 }  // namespace wine_test
