@@ -38,10 +38,11 @@ file(WRITE ${stage}/README.txt "${readme}")
 # git archive writes no owner and no file-system times: every member gets the
 # last commit's time and the archive comment its id; TZ=UTC, as the members'
 # DOS times are local times. The attributes leave out every tracked file, so
-# the archive holds the two added files, in this order.
+# the archive holds the two added files, in this order, compressed at a
+# level given here rather than left to a default.
 file(WRITE ${stage}/attributes "* export-ignore\n")
 run(${CMAKE_COMMAND} -E env TZ=UTC
-  ${GIT} -C ${SOURCE_DIR} -c core.attributesFile=${stage}/attributes archive --format=zip
+  ${GIT} -C ${SOURCE_DIR} -c core.attributesFile=${stage}/attributes archive --format=zip -9
   --add-file=${stage}/handover.exe --add-file=${stage}/README.txt -o ${OUT}/${archive} HEAD)
 
 set(sums "")
