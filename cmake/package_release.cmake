@@ -1,0 +1,54 @@
+# Packages the release into OUT, the same bytes from every clone of a commit:
+# handover-VERSION-win32.zip (the stripped handover.exe and README.txt with
+# CR LF line ends), handover.exe.debug (handover.exe's debug information, which
+# the stripped program names in its .gnu_debuglink) and SHA256SUMS for both.
+#   cmake -DEXE=... -DOBJCOPY=... -DGIT=... -DVERSION=... -DSOURCE_DIR=... -DOUT=... -P package_release.cmake
+cmake_minimum_required(VERSION 3.25)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "release: failed (${result}): ${ARGN}")
+  endif()
+endfunction()
+
+if(NOT GIT)
+  message(FATAL_ERROR "release: git not found; the archive is made by git archive")
+endif()
+set(stage ${OUT}/release-stage)
+set(archive handover-${VERSION}-win32.zip)
+file(REMOVE_RECURSE ${stage})
+file(MAKE_DIRECTORY ${stage})
+
+# objcopy stamps a PE file with SOURCE_DATE_EPOCH, else the time: 0 keeps
+# both files without a time stamp, as the linker made handover.exe.
+set(ENV{SOURCE_DATE_EPOCH} 0)
+run(${OBJCOPY} --only-keep-debug ${EXE} ${OUT}/handover.exe.debug)
+run(${OBJCOPY} --strip-all --add-gnu-debuglink=${OUT}/handover.exe.debug ${EXE} ${stage}/handover.exe)
+
+# The README as Windows text, its title carrying the version.
+file(READ ${SOURCE_DIR}/README.md readme)
+string(REGEX REPLACE "^# handover\n" "# handover ${VERSION}\n" readme "${readme}")
+if(NOT readme MATCHES "^# handover ${VERSION}\n")
+  message(FATAL_ERROR "release: README.md does not start with the line '# handover'")
+endif()
+string(REPLACE "\n" "\r\n" readme "${readme}")
+file(WRITE ${stage}/README.txt "${readme}")
+
+# git archive writes no owner and no file-system times: every member gets the
+# last commit's time and the archive comment its id; TZ=UTC, as the members'
+# DOS times are local times. The attributes leave out every tracked file, so
+# the archive holds the two added files, in this order, compressed at a
+# level given here rather than left to a default.
+file(WRITE ${stage}/attributes "* export-ignore\n")
+run(${CMAKE_COMMAND} -E env TZ=UTC
+  ${GIT} -C ${SOURCE_DIR} -c core.attributesFile=${stage}/attributes archive --format=zip -9
+  --add-file=${stage}/handover.exe --add-file=${stage}/README.txt -o ${OUT}/${archive} HEAD)
+
+set(sums "")
+foreach(file ${archive} handover.exe.debug)
+  file(SHA256 ${OUT}/${file} hash)
+  string(APPEND sums "${hash}  ${file}\n")
+endforeach()
+file(WRITE ${OUT}/SHA256SUMS "${sums}")
+file(REMOVE_RECURSE ${stage})

@@ -1,0 +1,36 @@
+#!/bin/bash
+# The released handover.exe's fatal report, resolved as the README shows: run
+# under Wine with no console and standard error full, it reports I/O error 101;
+# its first address plus the image base, given to addr2line with
+# handover.exe.debug, names the line of our sources that calls the report.
+# The stripped program finds the same line through its .gnu_debuglink.
+#   fatal_report.sh WINE-RUN PREFIX RELEASE-DIR SOURCE-DIR
+set -euo pipefail
+wine_run=$(realpath "$1") prefix=$(realpath -m "$2") release=$(realpath "$3") source=$(realpath "$4")
+fail() { echo "fatal_report.sh: $*" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+(cd "$release" && sha256sum --check --quiet SHA256SUMS) || fail "SHA256SUMS does not match"
+cmake -E tar xf "$release"/handover-*-win32.zip
+
+status=0
+"$wine_run" "$prefix" --fresh handover.exe </dev/null >report.txt 2>/dev/full || status=$?
+[[ $status == 101 ]] || fail "exit code $status, not 101; standard output: $(cat report.txt)"
+first=$(head -1 report.txt | tr -d '\r')
+[[ $first =~ ^Runtime\ error\ 101\ at\ 0x([0-9A-F]{8})$ ]] || fail "not a fatal report: $first"
+
+base=$(i686-w64-mingw32-objdump -p handover.exe | awk '$1 == "ImageBase" { print $2 }')
+address=0x$(printf %X $((16#$base + 16#${BASH_REMATCH[1]})))
+mapfile -t resolved < <(i686-w64-mingw32-addr2line -f -C -e "$release/handover.exe.debug" "$address")
+echo "$first -> $address -> ${resolved[*]}"
+[[ ${resolved[1]} =~ ^\./(.+):([0-9]+)$ ]] || fail "no source line for $address: ${resolved[1]}"
+file=$source/${BASH_REMATCH[1]} line=${BASH_REMATCH[2]}
+[[ -f $file ]] || fail "${resolved[1]} is not a file of our sources"
+sed -n "${line}p" "$file" | grep -q 'ReportFatalIo(' ||
+  fail "${resolved[1]} is not the call into the report: $(sed -n "${line}p" "$file")"
+
+cp "$release/handover.exe.debug" .
+linked=$(i686-w64-mingw32-addr2line -f -C -e handover.exe "$address" | tail -1)
+[[ $linked == "${resolved[1]}" ]] || fail "through the debug link: $linked, not ${resolved[1]}"
