@@ -161,7 +161,7 @@ TEST_P(DeleteHeldFile, FailsWithASharingViolationUntilTheHandleIsClosed) {
 INSTANTIATE_TEST_SUITE_P(ShareModes, DeleteHeldFile,
                          testing::Values(DWORD{0}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}));
 
-TEST(DeleteFile, FailsOnAMissingFileAndOnAFolder) {
+TEST(DeleteFileA, FailsOnAMissingFileAndOnAFolder) {
   std::string missing = MissingFile();
   SetLastError(ERROR_SUCCESS);
   EXPECT_FALSE(DeleteFileA(missing.c_str()));
