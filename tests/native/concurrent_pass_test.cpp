@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -14,14 +13,10 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "launcher_file.h"
 
 namespace {
 
-const std::string kLauncherFile =
-    "RUN = . ef95.dat\r\n"
-    "\r\n"
-    "SKU1 = 4608  SOFTWARE\\Kessmoor\\Emberfall Windows 95 Edition\r\n"
-    "SKU2 = 28160 SOFTWARE\\Kessmoor\\KNXAPI\r\n";
 const std::string kEditedMaster("RUN = . edited.dat\r\n\x1a\0 no end", 31);
 const std::string kLockFile = "_EF95.LCK";
 const std::string kSeed =
@@ -36,13 +31,7 @@ struct PassFolder {
   }
 
   e2e::RunOptions Options(const std::string& comspec = e2e::BinPath("cmd")) const {
-    e2e::RunOptions options;
-    options.cwd = folder.Path();
-    options.terminal = true;
-    options.env = e2e::BaseEnv();
-    options.env.push_back("COMSPEC=" + comspec);
-    options.env.push_back("HANDOVER_REGISTRY=" + folder.File("registry.reg"));
-    return options;
+    return e2e::PassOptions(folder.Path(), comspec, folder.File("registry.reg"));
   }
 
   // Starts `count` whole passes at once and gives their exit codes.

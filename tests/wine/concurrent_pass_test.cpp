@@ -4,16 +4,11 @@
 
 #include <string>
 
+#include "launcher_file.h"
 #include "temp_folder.h"
 #include "wine_support.h"
 
 namespace {
-
-const std::string kLauncherFile =
-    "RUN = . ef95.dat\r\n"
-    "\r\n"
-    "SKU1 = 4608  SOFTWARE\\Kessmoor\\Emberfall Windows 95 Edition\r\n"
-    "SKU2 = 28160 SOFTWARE\\Kessmoor\\KNXAPI\r\n";
 
 constexpr int kTrials = 5;
 constexpr int kPasses = 2;
