@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string kEditedMaster("RUN = . edited.dat\r\n\x1a\0 no end", 31);
+const std::string kEditedMaster = std::string("RUN = . edited.dat\r\n\x1a") + '\0' + " no end";
 const std::string kLockFile = "_EF95.LCK";
 const std::string kSeed =
     "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder Warfare The "
