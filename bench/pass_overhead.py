@@ -69,7 +69,9 @@ def median_times(actions):
     return [statistics.median(times) for times in samples]
 
 
-def main():
+def scratch_folder():
+    """A new folder with the folder recorded in its own registry file and a
+    setup tool that ends at once; returns it and the environment of a pass."""
     folder = tempfile.mkdtemp(prefix="handover-bench-")
     env = {"PATH": BIN + ":/usr/bin:/bin", "COMSPEC": os.path.join(BIN, "cmd"),
            "HANDOVER_REGISTRY": os.path.join(folder, "registry.reg")}
@@ -78,8 +80,11 @@ def main():
     with open(os.path.join(folder, "KNXSETUP.EXE"), "w") as setup:
         setup.write("#!/bin/sh\nexit 0\n")
     os.chmod(os.path.join(folder, "KNXSETUP.EXE"), 0o755)
+    return folder, env
 
 
+def main():
+    folder, env = scratch_folder()
     interpreter = os.path.join(BIN, "cmd")
     quiet = [(os.POSIX_SPAWN_OPEN, 1, "/dev/null", os.O_WRONLY, 0),
              (os.POSIX_SPAWN_OPEN, 2, "/dev/null", os.O_WRONLY, 0)]

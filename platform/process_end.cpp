@@ -4,10 +4,14 @@
 
 #include "bounded_text.h"
 #include "code_address.h"
+#include "folder_lock.h"
 #include "std_stream.h"
 #include "win32.h"
 
-void ExitWithCode(std::uint16_t code) { ExitProcess(code); }
+void ExitWithCode(std::uint16_t code) {
+  ReleaseFolderLock();
+  ExitProcess(code);
+}
 
 namespace {
 

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-// Ends the tool at once with `code` as its exit code; nothing is written.
+// Releases the folder lock (folder_lock.h) when it is held, then ends the
+// tool at once with `code` as its exit code; nothing is written.
 [[noreturn]] void ExitWithCode(std::uint16_t code);
 
 // Writes the fatal report (the I/O error number and the code addresses that

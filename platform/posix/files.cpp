@@ -70,6 +70,34 @@ DWORD NotFoundError(const std::string& path) {
                                                                     : ERROR_PATH_NOT_FOUND;
 }
 
+// The POSIX name of a Windows file name: backslashes become slashes.
+std::string PosixPath(LPCSTR name) {
+  std::string path(name);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+// The Windows error of a failed open() of `path`.
+void SetLastErrorFromOpen(const std::string& path) {
+  if (errno == ENOENT) {
+    SetLastError(NotFoundError(path));
+  } else {
+    posix_layer::SetLastErrorFromErrno();
+  }
+}
+
+// True when `fd` is still the file that `path` names. A file deleted or
+// replaced between the open and the share lock must be opened again, as on
+// Windows no handle can be had on a file once it is deleted.
+bool StillAtPath(int fd, const std::string& path) {
+  struct stat held {};
+  struct stat named {};
+  return fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 // Share mode 0 holds the file exclusively; any other share mode shares it with
 // every other non-exclusive open. False when that conflicts with an open handle.
 bool TakeShareLock(int fd, DWORD shareMode) {
@@ -133,10 +161,7 @@ HANDLE GetStdHandle(DWORD nStdHandle) {
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition, DWORD, HANDLE) {
   if (std::strcmp(lpFileName, "CONOUT$") == 0) return posix_layer::OpenConsoleOutput();
-  std::string path(lpFileName);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
+  std::string path = PosixPath(lpFileName);
   int flags = O_CLOEXEC;
   bool reads = (dwDesiredAccess & GENERIC_READ) != 0;
   bool writes = (dwDesiredAccess & GENERIC_WRITE) != 0;
@@ -149,26 +174,26 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     case TRUNCATE_EXISTING: break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
-  int fd = open(path.c_str(), flags, 0666);
-  if (fd < 0) {
-    if (errno == ENOENT) {
-      SetLastError(NotFoundError(path));
-    } else {
-      posix_layer::SetLastErrorFromErrno();
+  int fd = -1;
+  do {
+    if (fd >= 0) close(fd);
+    fd = open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+      SetLastErrorFromOpen(path);
+      return INVALID_HANDLE_VALUE;
     }
-    return INVALID_HANDLE_VALUE;
-  }
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    close(fd);
-    SetLastError(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
-  }
-  if (!TakeShareLock(fd, dwShareMode)) {
-    close(fd);
-    SetLastError(ERROR_SHARING_VIOLATION);
-    return INVALID_HANDLE_VALUE;
-  }
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+      close(fd);
+      SetLastError(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
+    if (!TakeShareLock(fd, dwShareMode)) {
+      close(fd);
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return INVALID_HANDLE_VALUE;
+    }
+  } while (!StillAtPath(fd, path));
   // Truncate only once the open has passed the sharing check, as Windows does.
   bool truncates = dwCreationDisposition == CREATE_ALWAYS ||
                    dwCreationDisposition == TRUNCATE_EXISTING;
@@ -178,6 +203,33 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     return INVALID_HANDLE_VALUE;
   }
   return posix_layer::NewFileHandle(fd);
+}
+
+// As on Windows, where every open of ours shares without FILE_SHARE_DELETE, a
+// file that an open handle holds is not deleted (ERROR_SHARING_VIOLATION),
+// nor is a directory (ERROR_ACCESS_DENIED).
+BOOL DeleteFileA(LPCSTR lpFileName) {
+  std::string path = PosixPath(lpFileName);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // A file we may not read can't be checked for holders; it is deleted as it is.
+  if (fd < 0 && errno != EACCES) {
+    SetLastErrorFromOpen(path);
+    return FALSE;
+  }
+  struct stat info {};
+  DWORD refusal = ERROR_SUCCESS;
+  if (fd >= 0 && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    refusal = ERROR_ACCESS_DENIED;
+  } else if (fd >= 0 && !TakeShareLock(fd, 0)) {
+    refusal = ERROR_SHARING_VIOLATION;
+  } else if (unlink(path.c_str()) != 0) {
+    refusal = posix_layer::WindowsErrorFromErrno(errno);
+  }
+  // Held until the name is gone: an open that comes in between is refused.
+  if (fd >= 0) close(fd);
+  if (refusal == ERROR_SUCCESS) return TRUE;
+  SetLastError(refusal);
+  return FALSE;
 }
 
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,

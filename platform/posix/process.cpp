@@ -1,4 +1,5 @@
-// Processes and the environment block of the POSIX layer.
+// Processes, waiting and the environment block of the POSIX layer.
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "posix_object.h"
@@ -135,4 +137,16 @@ BOOL FreeEnvironmentStringsA(LPCH penv) {
 // The platform keeps 8 bits of an exit code: larger codes end as 255.
 void ExitProcess(UINT uExitCode) {
   std::exit(uExitCode > 255u ? 255 : static_cast<int>(uExitCode));
+}
+
+// At least the given time passes; 0 only lets other threads and processes run.
+void Sleep(DWORD dwMilliseconds) {
+  if (dwMilliseconds == 0) {
+    sched_yield();
+    return;
+  }
+  timespec left{static_cast<time_t>(dwMilliseconds / 1000u),
+                static_cast<long>(dwMilliseconds % 1000u) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }

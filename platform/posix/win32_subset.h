@@ -101,6 +101,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
 DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
                      DWORD dwMoveMethod);
 DWORD GetFileType(HANDLE hFile);
+BOOL DeleteFileA(LPCSTR lpFileName);
 BOOL CloseHandle(HANDLE hObject);
 
 // Errors.
@@ -155,6 +156,7 @@ BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 LPCH GetEnvironmentStringsA();
 BOOL FreeEnvironmentStringsA(LPCH penv);
 [[noreturn]] void ExitProcess(UINT uExitCode);
+void Sleep(DWORD dwMilliseconds);
 
 // Console.
 struct COORD {

@@ -1,5 +1,5 @@
-// CreateFileA and ReadFile as the temporary file's reader uses them, with the
-// error codes of their failures.
+// CreateFileA and ReadFile as the temporary file's reader uses them, DeleteFileA
+// as the folder lock uses it, with the error codes of their failures.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -132,6 +132,45 @@ TEST(ReadFile, OnAHandleOpenedForWritingFailsWithAccessDenied) {
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_EQ(got, 0u);
   CloseHandle(file);
+}
+
+bool Exists(const std::string& name) {
+  DWORD error = 0;
+  HANDLE file = OpenForReading(name, &error);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return file != INVALID_HANDLE_VALUE || error != ERROR_FILE_NOT_FOUND;
+}
+
+class DeleteHeldFile : public testing::TestWithParam<DWORD> {};
+
+// Whether the holder shares the file or not, it is not deleted while held.
+TEST_P(DeleteHeldFile, FailsWithASharingViolationUntilTheHandleIsClosed) {
+  TempFile temp("held");
+  HANDLE holder = CreateFileA(temp.name.c_str(), GENERIC_READ | GENERIC_WRITE, GetParam(), nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(DeleteFileA(temp.name.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_TRUE(Exists(temp.name));
+  CloseHandle(holder);
+  EXPECT_TRUE(DeleteFileA(temp.name.c_str()));
+  EXPECT_FALSE(Exists(temp.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(ShareModes, DeleteHeldFile,
+                         testing::Values(DWORD{0}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}));
+
+TEST(DeleteFileA, FailsOnAMissingFileAndOnAFolder) {
+  std::string missing = MissingFile();
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(DeleteFileA(missing.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  std::string folder = Folder();
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(DeleteFileA(folder.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RemoveFolder(folder.c_str()), 0);
 }
 
 TEST(CreateFile, TakesBackslashesAsFolderSeparators) {

@@ -118,6 +118,17 @@ std::vector<std::string> BaseEnv() {
   return env;
 }
 
+RunOptions PassOptions(const std::string& folder, const std::string& comspec,
+                       const std::string& registry) {
+  RunOptions options;
+  options.cwd = folder;
+  options.terminal = true;
+  options.env = BaseEnv();
+  options.env.push_back("COMSPEC=" + comspec);
+  options.env.push_back("HANDOVER_REGISTRY=" + registry);
+  return options;
+}
+
 RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
   RunResult result;
   if (options.terminal) {

@@ -47,6 +47,11 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options);
 // The environment a test starts from: PATH=<bin folder>:/usr/bin:/bin and HOME.
 std::vector<std::string> BaseEnv();
 
+// A pass on a terminal of its own in `folder`, with BaseEnv, COMSPEC set to
+// `comspec` and the stand-in registry in the file `registry`.
+RunOptions PassOptions(const std::string& folder, const std::string& comspec,
+                       const std::string& registry);
+
 // Waits up to `seconds` for `path` to hold at least `lines` LF-ended lines.
 bool WaitForLines(const std::string& path, std::size_t lines, double seconds);
 

@@ -7,6 +7,7 @@
 
 #include "e2e_support.h"
 #include "launcher_config.h"
+#include "launcher_file.h"
 #include "recording.h"
 
 namespace {
@@ -23,11 +24,6 @@ const std::vector<std::string> kLauncherCommands = {
     "/C start KNXSETUP.EXE",
 };
 
-const std::string kLauncherFile =
-    "RUN = . ef95.dat\r\n"
-    "\r\n"
-    "SKU1 = 4608  SOFTWARE\\Kessmoor\\Emberfall Windows 95 Edition\r\n"
-    "SKU2 = 28160 SOFTWARE\\Kessmoor\\KNXAPI\r\n";
 
 TEST(LauncherCommands, ReachTheInterpreterByteForByteInOrder) {
   e2e::ScratchDir folder;
@@ -52,13 +48,8 @@ class LauncherPass : public testing::Test {
   }
 
   e2e::RunResult Pass(const std::string& comspec = e2e::BinPath("cmd")) {
-    e2e::RunOptions options;
-    options.cwd = folder.Path();
-    options.terminal = true;
-    options.env = e2e::BaseEnv();
-    options.env.push_back("COMSPEC=" + comspec);
-    options.env.push_back("HANDOVER_REGISTRY=" + folder.File("registry.reg"));
-    return e2e::Run({e2e::BinPath("handover")}, options);
+    return e2e::Run({e2e::BinPath("handover")},
+                    e2e::PassOptions(folder.Path(), comspec, folder.File("registry.reg")));
   }
 
   std::string Read(const std::string& name) { return e2e::ReadFileBytes(folder.File(name)); }

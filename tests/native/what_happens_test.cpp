@@ -108,14 +108,17 @@ class WhatHappens : public testing::Test {
   }
 
   // An early end: the message on the cleared terminal, exit code 1, the
-  // registry byte for byte as it was and nothing new in the folder.
-  void ExpectStoppedAtTheListing(const e2e::RunResult& run) const {
+  // registry byte for byte as it was and nothing new in the folder (which
+  // holds the setup tool and, when `lockFileLeft`, a lock file from before).
+  void ExpectStoppedAtTheListing(const e2e::RunResult& run, bool lockFileLeft = false) const {
     EXPECT_EQ(run.exitCode, 1);
     e2e::VtScreen screen(80, 25, '#');
     screen.Play(run.out);
     EXPECT_EQ(screen.rows[0], "Error opening file tsl_temp.txt" + std::string(49, ' ')) << run.out;
     EXPECT_EQ(e2e::ReadFileBytes(Registry()), kSeed);
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"KNXSETUP.EXE"});
+    std::vector<std::string> entries = {"KNXSETUP.EXE"};
+    if (lockFileLeft) entries.push_back("_EF95.LCK");
+    EXPECT_EQ(FolderEntries(), entries);
   }
 
   e2e::ScratchDir folder;
@@ -199,10 +202,17 @@ INSTANTIATE_TEST_SUITE_P(
                     ComspecCase{"a_program_that_fails", "/bin/false"}),
     [](const testing::TestParamInfo<ComspecCase>& param) { return std::string(param.param.name); });
 
+// The pass can't take its lock there either, whether or not a lock file
+// (root's, when run as root) is left in the folder, and runs as without one.
 TEST_F(WhatHappens, AnUnwritableFolderStopsAtTheMissingListing) {
-  chmod(folder.Path().c_str(), 0555);
   chmod(registryFolder.Path().c_str(), 0755);
-  ExpectStoppedAtTheListing(Pass(Options(), Unprivileged()));
+  for (bool lockFileLeft : {false, true}) {
+    SCOPED_TRACE(lockFileLeft ? "with a lock file left" : "without a lock file");
+    if (lockFileLeft) e2e::WriteFileBytes(folder.File("_EF95.LCK"), "");
+    chmod(folder.Path().c_str(), 0555);
+    ExpectStoppedAtTheListing(Pass(Options(), Unprivileged()), lockFileLeft);
+    chmod(folder.Path().c_str(), 0755);
+  }
 }
 
 TEST_F(WhatHappens, AMissingSetupToolIsReportedByTheInterpreterAndThePassCompletes) {

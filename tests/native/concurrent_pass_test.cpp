@@ -1,0 +1,137 @@
+// Passes started at once in one folder, with the stand-in interpreter and
+// registry tool: each runs whole, one after another, and the launcher files
+// stay whole. Also a lock left by a killed pass, and a setup tool that runs on.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_support.h"
+#include "launcher_file.h"
+
+namespace {
+
+const std::string kEditedMaster = std::string("RUN = . edited.dat\r\n\x1a") + '\0' + " no end";
+const std::string kLockFile = "_EF95.LCK";
+const std::string kSeed =
+    "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder Warfare The "
+    "Silver Ledger]\n\"ef_folder\"=\"C:\\\\Games\\\\Ironholder\"\n";
+
+// A scratch folder with the setup tool in place and a registry file of its own.
+struct PassFolder {
+  PassFolder() {
+    e2e::InstallProgram(e2e::BinPath("fake_setup"), folder.Path(), "KNXSETUP.EXE");
+    e2e::WriteFileBytes(folder.File("registry.reg"), kSeed);
+  }
+
+  e2e::RunOptions Options(const std::string& comspec = e2e::BinPath("cmd")) const {
+    return e2e::PassOptions(folder.Path(), comspec, folder.File("registry.reg"));
+  }
+
+  // Starts `count` whole passes at once and gives their exit codes.
+  std::vector<int> PassesAtOnce(std::size_t count) const {
+    std::vector<int> codes(count, -1);
+    std::vector<std::thread> passes;
+    for (std::size_t i = 0; i < count; ++i) {
+      passes.emplace_back([&, i] { codes[i] = e2e::Run({e2e::BinPath("handover")}, Options()).exitCode; });
+    }
+    for (std::thread& pass : passes) pass.join();
+    return codes;
+  }
+
+  std::string Read(const std::string& name) const { return e2e::ReadFileBytes(folder.File(name)); }
+  bool Exists(const std::string& name) const { return e2e::Exists(folder.File(name)); }
+
+  // Every pass ended with 0 and started the setup tool, the master is
+  // `master`, the live copy equals it, and no working or lock file is left.
+  void ExpectWholePasses(const std::vector<int>& codes, const std::string& master) const {
+    for (int code : codes) EXPECT_EQ(code, 0);
+    EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), codes.size(), 10.0));
+    EXPECT_EQ(Read("_EF95.LCF"), master);
+    EXPECT_EQ(Read("EF95.LCF"), master);
+    EXPECT_FALSE(Exists("_EF95.LCH"));
+    EXPECT_FALSE(Exists("tsl_temp.txt"));
+    EXPECT_FALSE(Exists(kLockFile));
+  }
+
+  e2e::ScratchDir folder;
+};
+
+class ConcurrentPasses : public testing::Test, public PassFolder {};
+
+struct AtOnceCase {
+  const char* name;
+  std::size_t passes;
+  bool editedMaster;  // false: no master yet
+};
+
+void PrintTo(const AtOnceCase& c, std::ostream* out) { *out << c.name; }
+
+class PassesAtOnce : public testing::TestWithParam<AtOnceCase> {};
+
+constexpr int kTrials = 25;
+
+TEST_P(PassesAtOnce, EachRunsWholeAndTheLauncherFilesStayWhole) {
+  const AtOnceCase& c = GetParam();
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    PassFolder scratch;
+    if (c.editedMaster) e2e::WriteFileBytes(scratch.folder.File("_EF95.LCF"), kEditedMaster);
+    std::vector<int> codes = scratch.PassesAtOnce(c.passes);
+    scratch.ExpectWholePasses(codes, c.editedMaster ? kEditedMaster : kLauncherFile);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PassesAtOnce,
+    testing::Values(AtOnceCase{"two_first_runs", 2, false}, AtOnceCase{"four_first_runs", 4, false},
+                    AtOnceCase{"two_with_an_edited_master", 2, true},
+                    AtOnceCase{"four_with_an_edited_master", 4, true}),
+    [](const testing::TestParamInfo<AtOnceCase>& param) { return std::string(param.param.name); });
+
+// An interpreter that kills the pass that started it: the pass dies holding
+// the lock and leaves the lock file behind, which must not stop the next one.
+TEST_F(ConcurrentPasses, ALockFileLeftByAKilledPassDoesNotBlockTheNext) {
+  std::string killer = folder.File("killer.sh");
+  e2e::WriteFileBytes(killer, "#!/bin/sh\nkill -9 $PPID\n");
+  chmod(killer.c_str(), 0755);
+  EXPECT_EQ(e2e::Run({e2e::BinPath("handover")}, Options(killer)).exitCode, 128 + SIGKILL);
+  ASSERT_TRUE(Exists(kLockFile));
+
+  ExpectWholePasses(PassesAtOnce(1), kLauncherFile);
+}
+
+// A setup tool that runs on for an hour holds nothing of the pass that
+// started it: the next pass runs while it still runs.
+TEST_F(ConcurrentPasses, ASetupToolThatRunsOnDoesNotHoldUpTheNextPass) {
+  e2e::WriteFileBytes(folder.File("KNXSETUP.EXE"),
+                      "#!/bin/sh\necho started >>setup.log\necho $$ >>setup.pids\nexec sleep 3600\n");
+  chmod(folder.File("KNXSETUP.EXE").c_str(), 0755);
+  ASSERT_EQ(PassesAtOnce(1), std::vector<int>{0});
+  ASSERT_TRUE(e2e::WaitForLines(folder.File("setup.pids"), 1, 10.0));
+  std::istringstream firstPid(Read("setup.pids"));
+  pid_t first = 0;
+  firstPid >> first;
+
+  // Should the second pass wait for the setup tool after all, ending it after
+  // a minute lets the pass end and the check below fail.
+  std::thread watchdog([&] {
+    if (!e2e::WaitForLines(folder.File("setup.pids"), 2, 60.0)) kill(first, SIGKILL);
+  });
+  std::vector<int> second = PassesAtOnce(1);
+  bool firstStillRuns = kill(first, 0) == 0;
+  watchdog.join();
+  std::istringstream pids(Read("setup.pids"));
+  for (pid_t pid = 0; pids >> pid;) kill(pid, SIGKILL);
+
+  EXPECT_TRUE(firstStillRuns);
+  ExpectWholePasses(second, kLauncherFile);
+}
+
+}  // namespace
