@@ -7,6 +7,7 @@
 # imports are exactly the reviewed list EXPECTED ("DLL function" lines).
 #   check_imports.sh OBJDUMP EXE EXPECTED WINE-KERNEL32
 set -euo pipefail
+export LC_ALL=C  # one sort order, whatever the locale
 objdump=$1 exe=$2 expected=$3 wine_kernel32=$4
 here=$(dirname "$0")
 failed=0
