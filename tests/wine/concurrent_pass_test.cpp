@@ -15,7 +15,7 @@ constexpr int kPasses = 2;
 
 // Starts handover.exe in `folder` on this program's console, without waiting.
 HANDLE StartPass(const std::string& folder) {
-  std::string program = wine_test::BinDir() + "\\handover.exe";
+  std::string program = wine_test::HandoverProgram();
   std::string commandLine = "handover.exe";
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;

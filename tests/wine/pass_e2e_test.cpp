@@ -34,7 +34,7 @@ void Prepare(const ScratchDir& scratch) {
 }
 
 DWORD RunHandover(const ScratchDir& scratch, const std::string& outputFile = "") {
-  return wine_test::RunOnConsole(wine_test::BinDir() + "\\handover.exe", "handover.exe",
+  return wine_test::RunOnConsole(wine_test::HandoverProgram(), "handover.exe",
                                  scratch.File(""), outputFile);
 }
 

@@ -40,6 +40,12 @@ std::string BinDir() {
   return own.substr(0, own.find_last_of('\\'));
 }
 
+std::string HandoverProgram() {
+  char path[MAX_PATH] = {};
+  DWORD length = GetEnvironmentVariableA("HANDOVER_EXE", path, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::string(path) : BinDir() + "\\handover.exe";
+}
+
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool WaitForLines(const std::string& path, std::size_t lines, double seconds) {

@@ -12,6 +12,10 @@ namespace wine_test {
 // The folder this test program was started from (the build tree's bin/).
 std::string BinDir();
 
+// The handover.exe under test: the one HANDOVER_EXE names (a released copy),
+// else the one in BinDir().
+std::string HandoverProgram();
+
 bool Exists(const std::string& path);
 
 // Waits up to `seconds` for `path` to hold at least `lines` LF-ended lines.
