@@ -124,7 +124,7 @@ RunOptions PassOptions(const std::string& folder, const std::string& comspec,
   options.cwd = folder;
   options.terminal = true;
   options.env = BaseEnv();
-  options.env.push_back("COMSPEC=" + comspec);
+  if (!comspec.empty()) options.env.push_back("COMSPEC=" + comspec);
   options.env.push_back("HANDOVER_REGISTRY=" + registry);
   return options;
 }

@@ -48,7 +48,7 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options);
 std::vector<std::string> BaseEnv();
 
 // A pass on a terminal of its own in `folder`, with BaseEnv, COMSPEC set to
-// `comspec` and the stand-in registry in the file `registry`.
+// `comspec` (absent when it is empty) and the stand-in registry in the file `registry`.
 RunOptions PassOptions(const std::string& folder, const std::string& comspec,
                        const std::string& registry);
 

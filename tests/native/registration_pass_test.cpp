@@ -79,11 +79,9 @@ class RegistrationPass : public testing::TestWithParam<FolderCase> {
   }
 
   int Pass() {
-    e2e::RunOptions options;
-    options.cwd = folder.Path();
-    options.terminal = true;
-    options.env = Env();
-    return e2e::Run({e2e::BinPath("handover")}, options).exitCode;
+    return e2e::Run({e2e::BinPath("handover")},
+                    e2e::PassOptions(folder.Path(), e2e::BinPath("cmd"), Registry()))
+        .exitCode;
   }
 
   // The data of an edition value as the registry tool lists it on line 5:

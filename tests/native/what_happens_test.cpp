@@ -57,14 +57,9 @@ class WhatHappens : public testing::Test {
 
   std::string Registry() const { return registryFolder.File("registry.reg"); }
 
+  // An empty `comspec` leaves COMSPEC out.
   e2e::RunOptions Options(const std::string& comspec = e2e::BinPath("cmd")) const {
-    e2e::RunOptions options;
-    options.cwd = folder.Path();
-    options.terminal = true;
-    options.env = e2e::BaseEnv();
-    if (!comspec.empty()) options.env.push_back("COMSPEC=" + comspec);
-    options.env.push_back("HANDOVER_REGISTRY=" + Registry());
-    return options;
+    return e2e::PassOptions(folder.Path(), comspec, Registry());
   }
 
   e2e::RunResult Pass(const e2e::RunOptions& options,
