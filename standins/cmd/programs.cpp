@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "argv_pointers.h"
 #include "report.h"
 
 namespace {
@@ -19,19 +20,11 @@ bool IsExecutableFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-std::vector<char*> Argv(std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  return argv;
-}
-
 // Spawns `path` with `args`; on failure reports it, leaves `pid` unset and returns false.
 bool Spawn(const std::string& path, std::vector<std::string> args,
            const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attributes,
            pid_t& pid) {
-  std::vector<char*> argv = Argv(args);
+  std::vector<char*> argv = ArgvPointers(args);
   int error = posix_spawn(&pid, path.c_str(), actions, attributes, argv.data(), environ);
   if (error == 0) return true;
   errno = error;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "argv_pointers.h"
 #include "e2e_support.h"
 
 namespace {
@@ -371,14 +372,6 @@ struct StartSetup {
   bool survive = false;               // SIGXFSZ ignored: a write past the limit fails instead
 };
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  pointers.reserve(strings.size() + 1);
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 bool Redirect(const std::string& file, int fd) {
   if (file.empty()) return true;
   int opened = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -390,8 +383,8 @@ pid_t StartReg(const std::vector<std::string>& args, std::vector<std::string> en
                const StartSetup& setup) {
   std::vector<std::string> argv = {e2e::BinPath("reg.exe")};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> argp = Pointers(argv);
-  std::vector<char*> envp = Pointers(env);
+  std::vector<char*> argp = ArgvPointers(argv);
+  std::vector<char*> envp = ArgvPointers(env);
   pid_t pid = fork();
   if (pid != 0) return pid;
   struct rlimit cap = {setup.fileLimit, setup.fileLimit};
