@@ -15,17 +15,8 @@ constexpr int kPasses = 2;
 
 // Starts handover.exe in `folder` on this program's console, without waiting.
 HANDLE StartPass(const std::string& folder) {
-  std::string program = wine_test::HandoverProgram();
-  std::string commandLine = "handover.exe";
   STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      folder.c_str(), &startup, &process)) {
-    return nullptr;
-  }
-  CloseHandle(process.hThread);
-  return process.hProcess;
+  return wine_test::Start(wine_test::HandoverProgram(), "handover.exe", folder, startup);
 }
 
 TEST(PassesAtOnceUnderWine, RunOneAfterTheOtherAndLeaveTheLauncherFilesWhole) {
@@ -39,13 +30,7 @@ TEST(PassesAtOnceUnderWine, RunOneAfterTheOtherAndLeaveTheLauncherFilesWhole) {
       pass = StartPass(scratch.File(""));
       ASSERT_NE(pass, nullptr);
     }
-    for (HANDLE pass : passes) {
-      EXPECT_EQ(WaitForSingleObject(pass, 60000), WAIT_OBJECT_0);
-      DWORD code = 0xFFFFFFFFu;
-      GetExitCodeProcess(pass, &code);
-      EXPECT_EQ(code, 0u);
-      CloseHandle(pass);
-    }
+    for (HANDLE pass : passes) EXPECT_EQ(wine_test::WaitForExit(pass, 60000), 0u);
     EXPECT_EQ(scratch.Read("_EF95.LCF"), kLauncherFile);
     EXPECT_EQ(scratch.Read("EF95.LCF"), kLauncherFile);
     EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCH")));

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "launcher_file.h"
 #include "temp_folder.h"
 #include "wine_support.h"
 
@@ -18,12 +19,6 @@ constexpr const char* kSourceKey =
     "SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder Warfare The Silver Ledger";
 constexpr const char* kEditionKey = "SOFTWARE\\Kessmoor\\Emberfall Windows 95 Edition";
 constexpr WORD kTextAttribute = 0x07;
-
-const std::string kLauncherFile =
-    "RUN = . ef95.dat\r\n"
-    "\r\n"
-    "SKU1 = 4608  SOFTWARE\\Kessmoor\\Emberfall Windows 95 Edition\r\n"
-    "SKU2 = 28160 SOFTWARE\\Kessmoor\\KNXAPI\r\n";
 
 // A folder with the setup tool, a screen full of '#', and the cursor away
 // from the corner, so that what the pass leaves behind shows.

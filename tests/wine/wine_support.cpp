@@ -15,23 +15,35 @@ HANDLE OpenConsole(const char* name) {
 }
 
 // Starts and waits; the handles in `startup` (when set) are inherited.
-DWORD RunAndWait(const std::string& program, std::string commandLine, const std::string& folder,
-                 STARTUPINFOA& startup) {
-  PROCESS_INFORMATION process{};
-  startup.cb = sizeof startup;
-  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      folder.c_str(), &startup, &process)) {
-    return 0xFFFFFFFFu;
-  }
-  CloseHandle(process.hThread);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = 0xFFFFFFFFu;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hProcess);
-  return code;
+DWORD RunAndWait(const std::string& program, const std::string& commandLine,
+                 const std::string& folder, STARTUPINFOA& startup) {
+  HANDLE process = Start(program, commandLine, folder, startup);
+  return process == nullptr ? 0xFFFFFFFFu : WaitForExit(process, INFINITE);
 }
 
 }  // namespace
+
+HANDLE Start(const std::string& program, std::string commandLine, const std::string& folder,
+             STARTUPINFOA& startup) {
+  PROCESS_INFORMATION process{};
+  startup.cb = sizeof startup;
+  BOOL inherits = (startup.dwFlags & STARTF_USESTDHANDLES) != 0 ? TRUE : FALSE;
+  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, inherits, 0, nullptr,
+                      folder.c_str(), &startup, &process)) {
+    return nullptr;
+  }
+  CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
+DWORD WaitForExit(HANDLE process, DWORD milliseconds) {
+  DWORD code = 0xFFFFFFFFu;
+  if (WaitForSingleObject(process, milliseconds) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(process, &code);
+  }
+  CloseHandle(process);
+  return code;
+}
 
 std::string BinDir() {
   char path[MAX_PATH] = {};

@@ -21,6 +21,16 @@ bool Exists(const std::string& path);
 // Waits up to `seconds` for `path` to hold at least `lines` LF-ended lines.
 bool WaitForLines(const std::string& path, std::size_t lines, double seconds);
 
+// Starts `commandLine` with `program` in `folder`, without waiting; the
+// process, or null when it could not start. The standard handles in `startup`
+// (STARTF_USESTDHANDLES) are inherited, no other handle is.
+HANDLE Start(const std::string& program, std::string commandLine, const std::string& folder,
+             STARTUPINFOA& startup);
+
+// Waits up to `milliseconds` for `process` to end and closes it; its exit
+// code, or 0xFFFFFFFF when it did not end in time.
+DWORD WaitForExit(HANDLE process, DWORD milliseconds);
+
 // Runs `commandLine` with `program` in `folder` on this program's console
 // (standard handles on the console, as in a console window, or standard
 // output into the file `outputFile` when one is named); its exit code.
