@@ -2,7 +2,7 @@
 # The release archive of the version in CMakeLists.txt holds handover.exe and
 # README.txt, in that order and nothing else; the README is Windows text
 # titled with the version; handover.exe carries that version and the asInvoker
-# manifest in its resources and imports only KERNEL32.dll and msvcrt.dll.
+# manifest in its resources. (tools/test checks its imports, as for every build.)
 #   archive_contents.sh RELEASE-DIR SOURCE-DIR
 set -euo pipefail
 release=$(realpath "$1") source=$(realpath "$2")
@@ -26,6 +26,4 @@ for expected in "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\",
     "VALUE \"OriginalFilename\", \"handover.exe\"" 'requestedExecutionLevel level=""asInvoker""'; do
   grep -qF "$expected" <<<"$resources" || fail "no $expected in handover.exe's resources"
 done
-imports=$(i686-w64-mingw32-objdump -p handover.exe | awk '/DLL Name:/ { print $3 }' | tr '\n' ' ')
-[[ $imports == "KERNEL32.dll msvcrt.dll " ]] || fail "imports: $imports"
 echo "archive_contents.sh: handover-$version-win32.zip holds handover.exe $version and README.txt"
