@@ -1,17 +1,11 @@
 # Cross-compiles the 32-bit Windows program with mingw-w64; tests run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-# The product takes the -win32 compilers: the -posix ones link winpthreads, which
-# imports KERNEL32 functions that Windows 95 lacks. Only GoogleTest needs their
-# std::mutex, so a build with the tests takes -posix and builds handover.exe
-# in a nested tree of its own with -win32 (tests/wine/CMakeLists.txt).
-if(NOT DEFINED HANDOVER_TESTS OR HANDOVER_TESTS)
-  set(HANDOVER_THREAD_MODEL posix)
-else()
-  set(HANDOVER_THREAD_MODEL win32)
-endif()
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-${HANDOVER_THREAD_MODEL})
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-${HANDOVER_THREAD_MODEL})
+# The -posix compilers: GoogleTest needs their std::mutex. handover.exe links
+# no runtime at all (handover/CMakeLists.txt), so their winpthreads never
+# reaches it, and the thread model makes no difference to it.
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "edition_registration.h"
+#include "install_folder.h"
 #include "windows_args.h"
 
 namespace {
@@ -39,12 +40,14 @@ void CheckCommand(const std::string& command, const std::vector<std::string>& ex
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The folders the tool can hold: InstallFolder's capacity.
+  if (size > decltype(InstallFolder)::kCapacity) return 0;
   std::string folder(reinterpret_cast<const char*>(data), size);
   bool quotable = !folder.empty() && folder.find_first_of(std::string("\"%\0", 3)) == std::string::npos;
   if (FolderCanBeQuoted(folder) != quotable) std::abort();
 
-  std::string folderCommand = BuildFolderPathCommand(folder);
-  std::string installCommand = BuildInstallPathCommand(folder);
+  std::string folderCommand(BuildFolderPathCommand(folder).View());
+  std::string installCommand(BuildInstallPathCommand(folder).View());
   if (!quotable) {
     if (!folderCommand.empty() || !installCommand.empty()) std::abort();
     return 0;

@@ -1,6 +1,5 @@
 #include "edition_registration.h"
 
-#include "command_runner.h"
 #include "install_folder.h"
 
 namespace {
@@ -20,6 +19,11 @@ constexpr std::string_view kVexwallCommand =
     "/C reg.exe add \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Kessmoor\\Emberfall Windows 95 Edition\" "
     "/v VexwallInstalled /t REG_DWORD /d 0x1 /f";
 
+// A folder of backslashes alone gives the longest command: every one doubled.
+static_assert(kFolderPrefix.size() + 2 * decltype(InstallFolder)::kCapacity + kFolderSuffix.size() <=
+                  kCommandCapacity,
+              "the FolderPath command of every folder fits a command text");
+
 std::size_t TrailingBackslashes(std::string_view folder) {
   std::size_t count = 0;
   while (count < folder.size() && folder[folder.size() - 1 - count] == '\\') ++count;
@@ -29,33 +33,39 @@ std::size_t TrailingBackslashes(std::string_view folder) {
 }  // namespace
 
 bool FolderCanBeQuoted(std::string_view folder) {
-  return !folder.empty() && folder.find_first_of(std::string_view("\"%\0", 3)) == std::string_view::npos;
+  if (folder.empty()) return false;
+  for (char c : folder) {
+    if (c == '"' || c == '%' || c == '\0') return false;
+  }
+  return true;
 }
 
-std::string BuildFolderPathCommand(std::string_view folder) {
-  if (!FolderCanBeQuoted(folder)) return std::string();
+CommandText BuildFolderPathCommand(std::string_view folder) {
+  CommandText command;
+  if (!FolderCanBeQuoted(folder)) return command;
   // reg.exe halves a run of backslashes before a quote: double the run so
   // the data ends in exactly the backslashes the folder ends in.
-  std::string command(kFolderPrefix);
-  command += folder;
-  command += folder.substr(folder.size() - TrailingBackslashes(folder));
-  command += kFolderSuffix;
+  command.Assign(kFolderPrefix);
+  command.Append(folder);
+  for (std::size_t i = TrailingBackslashes(folder); i > 0; --i) command.Append('\\');
+  command.Append(kFolderSuffix);
   return command;
 }
 
-std::string BuildInstallPathCommand(std::string_view folder) {
-  if (!FolderCanBeQuoted(folder)) return std::string();
-  std::string command(kInstallPrefix);
-  command += folder;
-  command += kInstallSuffix;
+CommandText BuildInstallPathCommand(std::string_view folder) {
+  CommandText command;
+  if (!FolderCanBeQuoted(folder)) return command;
+  command.Assign(kInstallPrefix);
+  command.Append(folder);
+  command.Append(kInstallSuffix);
   return command;
 }
 
 void RegisterEdition() {
   std::string_view folder = InstallFolder.View();
   if (FolderCanBeQuoted(folder)) {
-    RunCommand(BuildFolderPathCommand(folder));
-    RunCommand(BuildInstallPathCommand(folder));
+    RunCommand(BuildFolderPathCommand(folder).View());
+    RunCommand(BuildInstallPathCommand(folder).View());
   }
   RunCommand(kShardlineCommand);
   RunCommand(kVexwallCommand);

@@ -1,8 +1,9 @@
 // The second stage of the pass: the edition's four registry values.
 #pragma once
 
-#include <string>
 #include <string_view>
+
+#include "command_runner.h"
 
 // True when `folder` can stand between double quotes in a command without
 // changing what it does: not empty, and no double quote, percent sign or NUL.
@@ -10,11 +11,11 @@ bool FolderCanBeQuoted(std::string_view folder);
 
 // The command writing FolderPath: `folder` between double quotes, its trailing
 // backslashes doubled so reg.exe keeps them. Empty when it can't be quoted.
-std::string BuildFolderPathCommand(std::string_view folder);
+CommandText BuildFolderPathCommand(std::string_view folder);
 
 // The command writing InstallPath, `folder` followed by "\EF95.EXE". Empty
 // when the folder can't be quoted.
-std::string BuildInstallPathCommand(std::string_view folder);
+CommandText BuildInstallPathCommand(std::string_view folder);
 
 // Writes FolderPath and InstallPath from InstallFolder (only when it can be
 // quoted), then ShardlineInstalled and VexwallInstalled, through reg.exe.

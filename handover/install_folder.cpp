@@ -36,8 +36,10 @@ bool ReadQueryFile(const BoundedText<255>& name) {
   CloseTextFile(queryFile);
 
   std::string_view line = QueryLines[kFolderLine - 1].View();
-  InstallFolder.Assign(line.size() < kFolderColumn ? std::string_view()
-                                                   : line.substr(kFolderColumn - 1));
+  InstallFolder.Clear();
+  for (std::size_t column = kFolderColumn; column <= line.size(); ++column) {
+    InstallFolder.Append(line[column - 1]);
+  }
   return true;
 }
 

@@ -31,6 +31,8 @@ class BoundedText {
 
   // The characters held, NUL bytes included; valid until the text changes.
   std::string_view View() const { return std::string_view(chars_, length_); }
+  // The characters for a platform call that takes a writable buffer.
+  char* Data() { return chars_; }
   std::size_t Length() const { return length_; }
   bool Empty() const { return length_ == 0; }
 

@@ -7,7 +7,9 @@
 
 constexpr std::size_t kMaxCodeAddresses = 16;
 
-// Fills `offsets` with the offsets of the return addresses of the caller's
-// callers, innermost first, stopping at the first frame outside the executable.
+// Fills `offsets` with the offsets of the calls that led to the caller,
+// innermost first, walking the frame-pointer chain (so the code must keep its
+// frame pointers). The walk ends at the first return address outside the
+// executable, or caller frame outside the stack, before it is shown or read.
 // Returns how many were stored. `skip` frames above the caller are left out.
 std::size_t CaptureCallerOffsets(std::uint32_t* offsets, std::size_t skip);

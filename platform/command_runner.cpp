@@ -1,8 +1,5 @@
 #include "command_runner.h"
 
-#include <cstring>
-#include <string>
-
 namespace {
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -15,18 +12,32 @@ bool NamesEqual(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool HoldsNul(std::string_view text) {
+  for (char c : text) {
+    if (c == '\0') return true;
+  }
+  return false;
+}
+
+// "-" stands in the program name's place; the interpreter skips it.
+using CommandLine = BoundedText<2 + kCommandCapacity + 1>;
+
 }  // namespace
 
 BoundedText<255> FindEnvironmentValue(const char* block, std::string_view name) {
   BoundedText<255> value;
   if (block == nullptr) return value;
-  for (const char* entry = block; *entry != '\0'; entry += std::strlen(entry) + 1) {
-    BoundedText<255> cut{std::string_view(entry)};
+  for (const char* entry = block; *entry != '\0';) {
+    std::string_view whole(entry);
+    entry += whole.size() + 1;
+    BoundedText<255> cut(whole);
     std::string_view text = cut.View();
-    std::size_t equals = text.find('=');
-    std::string_view entryName = equals == std::string_view::npos ? "" : text.substr(0, equals);
-    if (!entryName.empty() && NamesEqual(entryName, name)) {
-      value.Assign(text.substr(equals + 1));
+    std::size_t equals = 0;
+    while (equals < text.size() && text[equals] != '=') ++equals;
+    // No "=" gives an empty name, which never matches.
+    if (equals == 0 || equals == text.size()) continue;
+    if (NamesEqual(std::string_view(text.data(), equals), name)) {
+      value.Assign(std::string_view(text.data() + equals + 1, text.size() - equals - 1));
       break;
     }
   }
@@ -41,20 +52,16 @@ BoundedText<255> GetEnvironmentValue(std::string_view name) {
 }
 
 CommandResult RunCommand(std::string_view command) {
-  if (command.find('\0') != std::string_view::npos) return {ERROR_INVALID_PARAMETER, 0};
-  BoundedText<255> path = GetEnvironmentValue("COMSPEC");
-  char application[256];
-  std::memcpy(application, path.View().data(), path.Length());
-  application[path.Length()] = '\0';
-  // "-" stands in the program name's place; the interpreter skips it.
-  std::string commandLine = "- ";
-  commandLine += command;
-  STARTUPINFOA startup;
-  std::memset(&startup, 0, sizeof startup);
+  if (command.size() > kCommandCapacity || HoldsNul(command)) return {ERROR_INVALID_PARAMETER, 0};
+  BoundedText<256> application(GetEnvironmentValue("COMSPEC").View());
+  application.Append('\0');
+  CommandLine commandLine("- ");
+  commandLine.Append(command);
+  commandLine.Append('\0');
+  STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
-  PROCESS_INFORMATION process;
-  std::memset(&process, 0, sizeof process);
-  if (!CreateProcessA(application, commandLine.data(), nullptr, nullptr, FALSE,
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(application.View().data(), commandLine.Data(), nullptr, nullptr, FALSE,
                       NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
     return {GetLastError(), 0};
   }

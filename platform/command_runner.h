@@ -1,11 +1,17 @@
 // Running one command text through the interpreter named by COMSPEC.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "bounded_text.h"
 #include "win32.h"
+
+// The longest command text the runner takes: room for the registry commands
+// of any folder the tool can hold (the longest needs 515).
+constexpr std::size_t kCommandCapacity = 1024;
+using CommandText = BoundedText<kCommandCapacity>;
 
 struct CommandResult {
   DWORD startError;        // 0 when the interpreter started, else GetLastError()
@@ -20,6 +26,6 @@ BoundedText<255> FindEnvironmentValue(const char* block, std::string_view name);
 BoundedText<255> GetEnvironmentValue(std::string_view name);
 
 // Runs `command` as "- " + command through COMSPEC's interpreter and returns
-// once it has ended. Any length is taken whole; a text holding a NUL byte,
-// which would cut the command line short, is refused without running.
+// once it has ended. A text longer than kCommandCapacity, or one holding a NUL
+// byte, which would cut the command line short, is refused without running.
 CommandResult RunCommand(std::string_view command);

@@ -1,7 +1,5 @@
 #include "process_end.h"
 
-#include <cstdio>
-
 #include "bounded_text.h"
 #include "code_address.h"
 #include "folder_lock.h"
@@ -15,11 +13,23 @@ void ExitWithCode(std::uint16_t code) {
 
 namespace {
 
-// "0x" and the offset in 8 upper-case hexadecimal digits.
-BoundedText<10> HexAddress(std::uint32_t offset) {
-  char digits[11];
-  static_cast<void>(std::snprintf(digits, sizeof digits, "0x%08X", static_cast<unsigned>(offset)));
-  return BoundedText<10>(digits);
+using ReportLine = BoundedText<255>;
+
+// `number` in decimal, with no leading zeros or blanks.
+void AppendDecimal(ReportLine& line, std::uint16_t number) {
+  char digits[5];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + number % 10);
+    number = static_cast<std::uint16_t>(number / 10);
+  } while (number != 0);
+  while (count > 0) line.Append(digits[--count]);
+}
+
+// "0x" and `offset` in 8 upper-case hexadecimal digits.
+void AppendHexAddress(ReportLine& line, std::uint32_t offset) {
+  line.Append("0x");
+  for (int shift = 28; shift >= 0; shift -= 4) line.Append("0123456789ABCDEF"[(offset >> shift) & 0xFu]);
 }
 
 }  // namespace
@@ -28,18 +38,15 @@ __attribute__((noinline)) void ReportFatalIo(std::uint16_t number) {
   std::uint32_t offsets[kMaxCodeAddresses] = {};
   // The failing step is the call into this report; its callers follow.
   std::size_t count = CaptureCallerOffsets(offsets, 0);
-  if (count == 0) count = 1;  // no unwind information: one line of address 0
-  BoundedText<255> line;
-  line.Assign("Runtime error ");
-  char digits[6];
-  static_cast<void>(std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(number)));
-  line.Append(digits);
+  if (count == 0) count = 1;  // no frame to walk: one line of address 0
+  ReportLine line("Runtime error ");
+  AppendDecimal(line, number);
   line.Append(" at ");
-  line.Append(HexAddress(offsets[0]).View());
+  AppendHexAddress(line, offsets[0]);
   WriteStdLine(StdStream::Output, line.View());
   for (std::size_t i = 0; i < count; ++i) {
     line.Assign("  ");
-    line.Append(HexAddress(offsets[i]).View());
+    AppendHexAddress(line, offsets[i]);
     WriteStdLine(StdStream::Output, line.View());
   }
   WriteStdLine(StdStream::Output, "");

@@ -1,7 +1,6 @@
 #include "std_stream.h"
 
-#include <string>
-
+#include "bounded_text.h"
 #include "win32.h"
 
 namespace {
@@ -17,10 +16,12 @@ void TakeStdHandles() {
 }
 
 bool WriteStdLine(StdStream stream, std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
+  // A line holds a message text (at most 255 characters) and CR LF.
+  BoundedText<255 + 2> line(BoundedText<255>(text).View());
+  line.Append("\r\n");
   DWORD written = 0;
   HANDLE handle = stream == StdStream::Output ? outputHandle : errorHandle;
-  BOOL ok = WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  return ok != FALSE && written == line.size();
+  BOOL ok = WriteFile(handle, line.View().data(), static_cast<DWORD>(line.Length()), &written,
+                      nullptr);
+  return ok != FALSE && written == line.Length();
 }

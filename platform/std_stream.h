@@ -12,6 +12,6 @@ constexpr std::uint16_t kShortWriteError = 101;
 // Takes the standard output and standard error handles; called once at start-up.
 void TakeStdHandles();
 
-// Writes `text` and CR LF in one WriteFile call. False when fewer bytes than
-// the line holds were stored, a failed call included.
+// Writes the first 255 characters of `text` and CR LF in one WriteFile call.
+// False when fewer bytes than the line holds were stored, a failed call included.
 bool WriteStdLine(StdStream stream, std::string_view text);

@@ -14,7 +14,7 @@ namespace {
 bool OpenFailed(TextFile& file) {
   file.openError = IoErrorNumber(GetLastError());
   SetLastError(ERROR_SUCCESS);
-  file.handle = INVALID_HANDLE_VALUE;
+  file.handle = nullptr;
   return false;
 }
 
@@ -86,5 +86,5 @@ bool AtTextEnd(TextFile& file) {
 
 void CloseTextFile(TextFile& file) {
   if (GetFileType(file.handle) != FILE_TYPE_CHAR) CloseHandle(file.handle);
-  file.handle = INVALID_HANDLE_VALUE;
+  file.handle = nullptr;
 }

@@ -17,7 +17,7 @@ enum class TextFileMode { Reading, Writing, Appending };
 
 // One open text file: its handle, its mode and the read buffer.
 struct TextFile {
-  HANDLE handle = INVALID_HANDLE_VALUE;
+  HANDLE handle = nullptr;      // none while closed (a constant: a global needs no constructor)
   TextFileMode mode = TextFileMode::Reading;
   std::uint16_t openError = 0;  // I/O error number of the last failed open, else 0
   DWORD fill = 0;               // bytes the last refill put in `buffer`
