@@ -5,16 +5,21 @@
 # height; the 95 family scrolls it upward in steps, the first to minus its
 # height less one row. Wine's console refuses both destinations (they lie
 # outside the buffer), and the cells are then filled instead.
-#   check_clear_path.sh WINE-RUN PREFIX PROBE VERSION
+# With PROGRAM (handover.exe), the probe only tells the platform and the
+# buffer's size: PROGRAM's whole pass is traced in a scratch folder, and each
+# of its two clears must take that way.
+#   check_clear_path.sh WINE-RUN PREFIX PROBE VERSION [PROGRAM]
 set -euo pipefail
-wine_run=$1 prefix=$2 probe=$3 version=$4
+wine_run=$(realpath "$1") prefix=$(realpath -m "$2") probe=$(realpath "$3") version=$4
+program=${5:+$(realpath "$5")}
 case $version in
   win95 | win98) platform=1 ;;
   *) platform=2 ;;
 esac
 
-trace=$(mktemp)
-trap 'rm -f "$trace"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+trace=$work/trace
 output=$(HANDOVER_WINEDEBUG=+relay "$wine_run" "$prefix" --fresh --version "$version" --console \
   "$probe" 2>"$trace" | tr -d '\r')
 echo "$version: $output"
@@ -23,9 +28,22 @@ echo "$version: $output"
 [[ $output =~ buffer\ ([0-9]+)x([0-9]+)$ ]] || { echo "no buffer size" >&2; exit 1; }
 width=${BASH_REMATCH[1]} height=${BASH_REMATCH[2]}
 
+clears=1
+thread=
+if [[ -n $program ]]; then
+  mkdir "$work/pass"
+  (cd "$work/pass" && HANDOVER_WINEDEBUG=+relay "$wine_run" "$prefix" --fresh --version "$version" \
+    --console "$program" >/dev/null 2>"$trace")
+  clears=2
+  # The tool's own thread: the one that hands the interpreter "- /C" command lines.
+  thread=$(grep -m1 -o '^[0-9a-f]*:Call KERNEL32\.CreateProcessA([^,]*,[^ ]* "- /C' "$trace" | cut -d: -f1)
+  [[ -n $thread ]] || { echo "no command of $program in the trace" >&2; exit 1; }
+fi
+
 # The calls in order: "Scroll(X,Y)=R" for a scroll to destination X, Y that
 # returned R, and "Fill" for a fill of characters.
-calls=$(awk '
+calls=$(awk -v thread="$thread" '
+  thread != "" && index($0, thread ":") != 1 { next }
   function hex(text,   i, n) {
     for (i = 1; i <= length(text); i++) n = n * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
     return n }
@@ -39,8 +57,9 @@ calls=$(awk '
   /:Call KERNEL(32|BASE)\.FillConsoleOutputCharacterA\(/ { printf "Fill " }' "$trace")
 echo "calls: $calls"
 if [[ $platform == 1 ]]; then
-  expected="Scroll(0,$((1 - height)))=0 Fill "
+  clear="Scroll(0,$((1 - height)))=0 Fill "
 else
-  expected="Scroll($((-width)),$((-height)))=0 Fill "
+  clear="Scroll($((-width)),$((-height)))=0 Fill "
 fi
+expected=$(for _ in $(seq "$clears"); do printf '%s' "$clear"; done)
 [[ $calls == "$expected" ]] || { echo "expected: $expected" >&2; exit 1; }
