@@ -20,7 +20,7 @@ constexpr std::string_view kVexwallCommand =
     "/v VexwallInstalled /t REG_DWORD /d 0x1 /f";
 
 // A folder of backslashes alone gives the longest command: every one doubled.
-static_assert(kFolderPrefix.size() + 2 * decltype(InstallFolder)::kCapacity + kFolderSuffix.size() <=
+static_assert(kFolderPrefix.size() + 2 * kInstallFolderCapacity + kFolderSuffix.size() <=
                   kCommandCapacity,
               "the FolderPath command of every folder fits a command text");
 

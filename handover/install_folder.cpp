@@ -7,7 +7,7 @@
 #include "process_end.h"
 #include "text_file.h"
 
-BoundedText<200> InstallFolder;
+BoundedText<kInstallFolderCapacity> InstallFolder;
 BoundedText<200> QueryLines[kQueryLineSlots];
 std::int32_t QueryLineCount = 0;
 

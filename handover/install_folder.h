@@ -1,12 +1,14 @@
 // The first stage of the pass: the game's folder, as the other product recorded it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "bounded_text.h"
 
 // The game folder read from the registry listing; empty until ReadInstallFolder.
-extern BoundedText<200> InstallFolder;
+constexpr std::size_t kInstallFolderCapacity = 200;
+extern BoundedText<kInstallFolderCapacity> InstallFolder;
 
 // Lines 1 to 10 of the registry listing (slot n at index n - 1), and how many
 // lines were read (at most 10: nothing after line 10 is read).
