@@ -2,12 +2,15 @@
 # Wall time of one pass of handover.exe under Wine (Wine's cmd.exe and reg.exe,
 # 14 commands) beside 14 bare "cmd /C rem" runs through the same runner, both
 # started the same way (one Windows program on a console, from Linux) in the
-# Windows build's own prefix. Run on request; needs a built Windows tree.
-#   bench/wine_pass.sh [BUILD-DIR (build/windows)] [ROUNDS (10)]
+# Windows build's own prefix, or with VERSION (win95, win10, ...) each in a
+# fresh copy of it that reports that Windows version. Run on request; needs a
+# built Windows tree.
+#   bench/wine_pass.sh [BUILD-DIR (build/windows)] [ROUNDS (10)] [VERSION]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build/windows}")
 rounds=${2:-10}
+version=${3:-}
 wine_run=$PWD/cmake/wine-run
 prefix=$build/wine/prefix
 bin=$build/bin
@@ -28,7 +31,8 @@ measure() {  # measure FOLDER PROGRAM [ARGS...]: prints the wall time in seconds
   local folder=$1 start end
   shift
   start=$(seconds)
-  (cd "$folder" && "$wine_run" "$prefix" --console "$@" >/dev/null 2>&1)
+  (cd "$folder" && "$wine_run" "$prefix" ${version:+--fresh --version "$version"} --console "$@" \
+    >/dev/null 2>&1)
   end=$(seconds)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
 }
@@ -50,7 +54,10 @@ done
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 pass_median=$(median "${pass_times[@]}")
 rem_median=$(median "${rem_times[@]}")
-printf 'rounds: %d\n' "$rounds"
-printf 'handover.exe pass (14 commands):  median %.3f s  (%s)\n' "$pass_median" "${pass_times[*]}"
+printf 'rounds: %d%s\n' "$rounds" "${version:+, each in a fresh prefix reporting $version}"
+# A fresh prefix holds no ef_folder: the pass leaves out the two string values.
+commands=14
+[[ -z $version ]] || commands=12
+printf 'handover.exe pass (%d commands):  median %.3f s  (%s)\n' "$commands" "$pass_median" "${pass_times[*]}"
 printf '14 x "cmd /C rem":                median %.3f s  (%s)\n' "$rem_median" "${rem_times[*]}"
 awk -v p="$pass_median" -v r="$rem_median" 'BEGIN { printf "pass / bare runs: %.2f\n", p / r }'
