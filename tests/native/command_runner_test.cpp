@@ -41,6 +41,17 @@ TEST(RunCommand, WithoutComspecNothingRuns) {
   EXPECT_NE(result.startError, 0u);
 }
 
+// The longest text is handed over whole; a longer one is refused, never cut short.
+TEST(RunCommand, TakesATextOfItsCapacityWholeAndRefusesALongerOne) {
+  e2e::ScratchDir folder;
+  std::string records = e2e::RecordInto(folder);
+  std::string longest = "/C rem " + std::string(kCommandCapacity - 7, 'x');
+  EXPECT_EQ(RunCommand(longest).startError, 0u);
+  CommandResult result = RunCommand(longest + "x");
+  EXPECT_EQ(result.startError, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(e2e::RecordedCommands(records), std::vector<std::string>{longest});
+}
+
 // A NUL byte would end the command line early and cut the command short.
 TEST(RunCommand, RefusesATextHoldingANulByte) {
   e2e::ScratchDir folder;

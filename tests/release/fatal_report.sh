@@ -3,7 +3,8 @@
 # under Wine with no console and standard error full, it reports I/O error 101;
 # its first address plus the image base, given to addr2line with
 # handover.exe.debug, names the line of our sources that calls the report.
-# The stripped program finds the same line through its .gnu_debuglink.
+# Its callers follow, up to the entry point and no further. The stripped
+# program finds the same line through its .gnu_debuglink.
 #   fatal_report.sh WINE-RUN PREFIX RELEASE-DIR SOURCE-DIR
 set -euo pipefail
 wine_run=$(realpath "$1") prefix=$(realpath -m "$2") release=$(realpath "$3") source=$(realpath "$4")
@@ -30,6 +31,18 @@ file=$source/${BASH_REMATCH[1]} line=${BASH_REMATCH[2]}
 [[ -f $file ]] || fail "${resolved[1]} is not a file of our sources"
 sed -n "${line}p" "$file" | grep -q 'ReportFatalIo(' ||
   fail "${resolved[1]} is not the call into the report: $(sed -n "${line}p" "$file")"
+
+# The walk ends where the program does: every caller is a line of our
+# sources, the outermost the entry point, which the system called.
+mapfile -t callers < <(sed -n '3,$p' report.txt | tr -d '\r' | sed -n 's/^  0x\([0-9A-F]\{8\}\)$/\1/p')
+(( ${#callers[@]} > 0 )) || fail "no callers in the report"
+for offset in "${callers[@]}"; do
+  mapfile -t caller < <(i686-w64-mingw32-addr2line -f -e "$release/handover.exe.debug" \
+    0x$(printf %X $((16#$base + 16#$offset))))
+  echo "  0x$offset -> ${caller[0]} ${caller[1]}"
+  [[ ${caller[1]} =~ ^\./(handover|platform)/ ]] || fail "caller 0x$offset is not in our sources: ${caller[*]}"
+done
+[[ ${caller[0]} == Start@0 ]] || fail "the outermost caller is ${caller[0]}, not the entry point Start"
 
 cp "$release/handover.exe.debug" .
 linked=$(i686-w64-mingw32-addr2line -f -C -e handover.exe "$address" | tail -1)
