@@ -2,7 +2,8 @@
 # The released handover.exe, as the archive holds it (stripped), runs the whole
 # pass under Wine: the end-to-end cases for a set Windows version (the
 # platform, the pass with Wine's cmd.exe and reg.exe, the missing-listing
-# message), each version in a fresh prefix, with HANDOVER_EXE naming it.
+# message), under each of the seven Windows versions Wine can report, each in
+# a fresh prefix, with HANDOVER_EXE naming it.
 #   whole_pass.sh WINE-RUN PREFIX RELEASE-DIR E2E-TESTS-EXE
 set -euo pipefail
 wine_run=$(realpath "$1") prefix=$(realpath -m "$2") release=$(realpath "$3") tests=$(realpath "$4")
@@ -12,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 (cd "$work" && cmake -E tar xf "$release"/handover-*-win32.zip)
 # Wine's drive Z: is the root folder.
 program=Z:${work//\//\\}\\handover.exe
-for version in win95 win10; do
+for version in win95 win98 nt40 win2k winxp win7 win10; do
   if ! output=$(HANDOVER_EXE=$program "$wine_run" "$prefix" --fresh --version "$version" --console \
       "$tests" --gtest_filter='UnderTheSetVersion.*' 2>&1); then
     echo "$output" >&2
