@@ -30,6 +30,19 @@ std::size_t TrailingBackslashes(std::string_view folder) {
   return count;
 }
 
+// `prefix`, the folder, `doubled` backslashes more, then `suffix`; empty when
+// the folder can't be quoted.
+CommandText BuildStringCommand(std::string_view prefix, std::string_view folder,
+                               std::size_t doubled, std::string_view suffix) {
+  CommandText command;
+  if (!FolderCanBeQuoted(folder)) return command;
+  command.Assign(prefix);
+  command.Append(folder);
+  for (; doubled > 0; --doubled) command.Append('\\');
+  command.Append(suffix);
+  return command;
+}
+
 }  // namespace
 
 bool FolderCanBeQuoted(std::string_view folder) {
@@ -41,24 +54,13 @@ bool FolderCanBeQuoted(std::string_view folder) {
 }
 
 CommandText BuildFolderPathCommand(std::string_view folder) {
-  CommandText command;
-  if (!FolderCanBeQuoted(folder)) return command;
   // reg.exe halves a run of backslashes before a quote: double the run so
   // the data ends in exactly the backslashes the folder ends in.
-  command.Assign(kFolderPrefix);
-  command.Append(folder);
-  for (std::size_t i = TrailingBackslashes(folder); i > 0; --i) command.Append('\\');
-  command.Append(kFolderSuffix);
-  return command;
+  return BuildStringCommand(kFolderPrefix, folder, TrailingBackslashes(folder), kFolderSuffix);
 }
 
 CommandText BuildInstallPathCommand(std::string_view folder) {
-  CommandText command;
-  if (!FolderCanBeQuoted(folder)) return command;
-  command.Assign(kInstallPrefix);
-  command.Append(folder);
-  command.Append(kInstallSuffix);
-  return command;
+  return BuildStringCommand(kInstallPrefix, folder, 0, kInstallSuffix);
 }
 
 void RegisterEdition() {
