@@ -1,73 +1,69 @@
 #!/bin/bash
-# Runs the shell blocks of one section of the README, as a reader pastes them,
-# and compares what each prints with the text block that follows it.
-# - The blocks run in order in one bash, from the checkout, on a terminal of
-#   their own (the tool needs one); each block's output is what stays on that
-#   terminal, so a screen clear wipes what came before it.
+# Runs the shell blocks of one section of the README as a reader pastes them,
+# one after another, and compares what each leaves on the terminal with the
+# text block that follows it.
+# - Each block runs on a fresh terminal of its own (the tool needs one), 25
+#   rows high and wide enough that no line of the README wraps, in the folder and with the exported variables the block before it
+#   left; the first starts in the checkout. What it leaves is what that
+#   terminal shows at its end (screen.awk), so a cleared screen shows only
+#   what came after the clear.
 # - In a text block, a line "..." stands for any lines, and "..." within a
-#   line for any characters. A shell block without a text block prints nothing.
+#   line for any characters. A shell block without a text block shows nothing.
 #   check_examples.sh README HEADING
 set -euo pipefail
+export LC_ALL=C
 readme=$(realpath "$1") heading=$2
-checkout=$(dirname "$readme")
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The section's blocks: block N's commands in N.sh, its expected output in N.txt.
-awk -v heading="$heading" -v dir="$work" '
+# The section's blocks: block N's commands in N.sh, the output it should leave in N.txt.
+count=$(awk -v heading="$heading" -v dir="$work" '
   /^## / { inside = ($0 == "## " heading); next }
   !inside { next }
   fence == "" && /^```sh$/ { fence = "sh"; file = dir "/" ++n ".sh"; printf "" > file; next }
   fence == "" && /^```text$/ { fence = "text"; file = dir "/" n ".txt"; printf "" > file; next }
   fence != "" && /^```$/ { fence = ""; close(file); next }
   fence != "" { print > file }
-  END { if (n == 0) { print "no shell blocks under \"## " heading "\"" > "/dev/stderr"; exit 1 } }' "$readme"
+  END { print n + 0 }' "$readme")
+(( count > 0 )) || { echo "check_examples.sh: no shell blocks under \"## $heading\"" >&2; exit 1; }
 
-# One script: each block after a marker line, in the same shell.
-{
-  echo 'exec 2>&1'
-  for block in $(ls "$work"/*.sh | sort -V); do
-    printf "printf '\\\\n@@block %s@@\\\\n'\n" "$(basename "$block" .sh)"
-    cat "$block"
-  done
-  printf "printf '\\\\n@@end@@\\\\n'\n"
-} >"$work/all"
-(cd "$checkout" && TERM=xterm script -qec "bash '$work/all'" /dev/null) </dev/null >"$work/log" || true
-
-# What stays on a terminal: the text after the last erase of the screen, free
-# of control sequences, with its line ends as a terminal shows them.
-show() {
-  awk 'BEGIN { RS = "\033\\[2J" } { last = $0 } END { printf "%s", last }' |
-    sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\x1b[()][A-Z0-9]//g' -e 's/\r//g' |
-    sed -e '/./,$!d' | sed -e ':a' -e '/^\n*$/{$d;N;ba' -e '}'
-}
+dirname "$readme" >"$work/cwd"
+export -p >"$work/env"
+cat >"$work/run" <<'RUN'
+# One block ($2) on this terminal, in the folder and environment the last one left ($1: the work folder).
+stty rows 25 cols 200 2>/dev/null
+cd "$(cat "$1/cwd")"
+source "$1/env"
+exec 2>&1
+source "$1/$2.sh"
+export -p >"$1/env"
+pwd >"$1/cwd"
+RUN
 
 failed=0
-for expected in $(ls "$work"/*.sh | sort -V); do
-  n=$(basename "$expected" .sh)
-  actual=$(awk -v n="$n" '
-    $0 ~ "^@@block " n "@@\r?$" { on = 1; next }
-    on && /^@@(block [0-9]+|end)@@\r?$/ { exit }
-    on { print }' "$work/log" | show)
+for n in $(seq "$count"); do
+  script -qec "bash '$work/run' '$work' $n" /dev/null </dev/null >"$work/$n.log" || true
+  actual=$(awk -f "$here/screen.awk" "$work/$n.log")
   wanted=""
-  [[ -f $work/$n.txt ]] && wanted=$(cat "$work/$n.txt")
-  # Match line by line: "..." alone matches any lines, inside a line any characters.
-  if ! awk -v wanted="$wanted" '
+  # The terminal shows a TAB as blanks up to the next multiple of 8.
+  [[ -f $work/$n.txt ]] && wanted=$(expand "$work/$n.txt")
+  # Line by line: "..." alone matches any lines, inside a line any characters.
+  if ! printf '%s' "$actual" | WANTED=$wanted awk '
       function glob(p,   r) { r = p; gsub(/[][\\^$.|?*+(){}]/, "\\\\&", r); gsub(/\\\.\\\.\\\./, ".*", r); return "^" r "$" }
-      function match_from(i, j) {
+      function match_from(i, j,   k) {
         if (i > nw) return j > na
         if (w[i] == "...") { for (k = j; k <= na + 1; ++k) if (match_from(i + 1, k)) return 1; return 0 }
         return j <= na && a[j] ~ glob(w[i]) && match_from(i + 1, j + 1)
       }
       { a[++na] = $0 }
-      END { nw = (wanted == "") ? 0 : split(wanted, w, "\n"); exit !match_from(1, 1) }' < <(printf "%s" "$actual"); then
-    echo "check_examples.sh: block $n under \"## $heading\" printed something else."
-    echo "--- the block:"; cat "$expected"
-    echo "--- expected:"; printf '%s\n' "$wanted"
-    echo "--- printed:"; printf '%s\n' "$actual"
+      END { wanted = ENVIRON["WANTED"]; nw = (wanted == "") ? 0 : split(wanted, w, "\n"); exit !match_from(1, 1) }'; then
+    echo "check_examples.sh: block $n under \"## $heading\" left something else on the terminal."
+    echo "--- the block:"; cat "$work/$n.sh"
+    echo "--- the README shows:"; printf '%s\n' "$wanted"
+    echo "--- the terminal shows:"; printf '%s\n' "$actual"
     failed=1
   fi
 done
-count=$(ls "$work"/*.sh | wc -l)
-[[ $failed == 0 ]] && echo "check_examples.sh: all $count blocks under \"## $heading\" print what the README shows"
+[[ $failed == 0 ]] && echo "check_examples.sh: each of the $count blocks under \"## $heading\" leaves what the README shows"
 exit "$failed"

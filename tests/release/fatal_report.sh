@@ -4,7 +4,8 @@
 # its first address plus the image base, given to addr2line with
 # handover.exe.debug, names the line of our sources that calls the report.
 # Its callers follow, up to the entry point and no further. The stripped
-# program finds the same line through its .gnu_debuglink.
+# program finds the same line through its .gnu_debuglink. The README's
+# section on the report shows this very report and resolution.
 #   fatal_report.sh WINE-RUN PREFIX RELEASE-DIR SOURCE-DIR
 set -euo pipefail
 wine_run=$(realpath "$1") prefix=$(realpath -m "$2") release=$(realpath "$3") source=$(realpath "$4")
@@ -47,3 +48,12 @@ done
 cp "$release/handover.exe.debug" .
 linked=$(i686-w64-mingw32-addr2line -f -C -e handover.exe "$address" | tail -1)
 [[ $linked == "${resolved[1]}" ]] || fail "through the debug link: $linked, not ${resolved[1]}"
+
+# The README shows the report as it is and what its first address resolves to.
+section=$(sed -n '/^### The fatal report$/,/^### /p' "$source/README.md")
+shown=$(awk '/^```text$/ { on = 1; next } on && /^```$/ { exit } on' <<<"$section")
+[[ $shown == "$(tr -d '\r' <report.txt)" ]] ||
+  fail "the README's fatal report is not the released program's:"$'\n'"$(tr -d '\r' <report.txt)"
+grep -qxF "# ${resolved[0]}" <<<"$section" && grep -qxF "# ${resolved[1]}" <<<"$section" ||
+  fail "the README does not resolve the first address to ${resolved[*]}"
+echo "fatal_report.sh: the README shows this report and what it resolves to"
