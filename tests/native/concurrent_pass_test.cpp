@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e_support.h"
@@ -34,22 +35,34 @@ struct PassFolder {
     return e2e::PassOptions(folder.Path(), comspec, folder.File("registry.reg"));
   }
 
+  // The stand-in interpreter behind the recorder, which logs when each
+  // command of each pass begins and ends into "commands.log"; with
+  // `win95Delete` the platform deletes held files as Windows 95 does.
+  e2e::RunOptions RecordedOptions(bool win95Delete) const {
+    e2e::RunOptions options = Options(e2e::BinPath("recorder"));
+    options.env.push_back("RECORD_FILE=" + folder.File("commands.log"));
+    options.env.push_back("RECORD_INTERPRETER=" + e2e::BinPath("cmd"));
+    if (win95Delete) options.env.push_back("HANDOVER_TEST_DELETE_AS_WIN95=1");
+    return options;
+  }
+
   // Starts `count` whole passes at once and gives their exit codes.
-  std::vector<int> PassesAtOnce(std::size_t count) const {
+  std::vector<int> PassesAtOnce(std::size_t count, const e2e::RunOptions& options) const {
     std::vector<int> codes(count, -1);
     std::vector<std::thread> passes;
     for (std::size_t i = 0; i < count; ++i) {
-      passes.emplace_back([&, i] { codes[i] = e2e::Run({e2e::BinPath("handover")}, Options()).exitCode; });
+      passes.emplace_back([&, i] { codes[i] = e2e::Run({e2e::BinPath("handover")}, options).exitCode; });
     }
     for (std::thread& pass : passes) pass.join();
     return codes;
   }
+  std::vector<int> PassesAtOnce(std::size_t count) const { return PassesAtOnce(count, Options()); }
 
   std::string Read(const std::string& name) const { return e2e::ReadFileBytes(folder.File(name)); }
   bool Exists(const std::string& name) const { return e2e::Exists(folder.File(name)); }
 
   // Every pass ended with 0 and started the setup tool, the master is
-  // `master`, the live copy equals it, and no working or lock file is left.
+  // `master`, the live copy equals it, and no working file is left.
   void ExpectWholePasses(const std::vector<int>& codes, const std::string& master) const {
     for (int code : codes) EXPECT_EQ(code, 0);
     EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), codes.size(), 10.0));
@@ -69,30 +82,56 @@ struct AtOnceCase {
   const char* name;
   std::size_t passes;
   bool editedMaster;  // false: no master yet
+  bool win95Delete;   // the platform deletes held files as Windows 95 does
 };
 
 void PrintTo(const AtOnceCase& c, std::ostream* out) { *out << c.name; }
 
+// The passes of "commands.log" in the order their commands ran, one entry for
+// each run of lines of one pass; each entry counts that run's lines.
+std::vector<std::pair<std::string, int>> PassBlocks(const std::string& log) {
+  std::vector<std::pair<std::string, int>> blocks;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    std::string pass = line.substr(0, line.find(' '));
+    if (blocks.empty() || blocks.back().first != pass) blocks.emplace_back(pass, 0);
+    ++blocks.back().second;
+  }
+  return blocks;
+}
+
 class PassesAtOnce : public testing::TestWithParam<AtOnceCase> {};
 
 constexpr int kTrials = 25;
+constexpr int kCommandsOfAPass = 14;
 
-TEST_P(PassesAtOnce, EachRunsWholeAndTheLauncherFilesStayWhole) {
+// Seen directly: between the first command of a pass and the end of its last,
+// no command of another pass begins or ends.
+TEST_P(PassesAtOnce, RunOneAtATimeAndTheLauncherFilesStayWhole) {
   const AtOnceCase& c = GetParam();
+  int interleaved = 0;
   for (int trial = 0; trial < kTrials; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     PassFolder scratch;
     if (c.editedMaster) e2e::WriteFileBytes(scratch.folder.File("_EF95.LCF"), kEditedMaster);
-    std::vector<int> codes = scratch.PassesAtOnce(c.passes);
+    std::vector<int> codes = scratch.PassesAtOnce(c.passes, scratch.RecordedOptions(c.win95Delete));
     scratch.ExpectWholePasses(codes, c.editedMaster ? kEditedMaster : kLauncherFile);
+    std::vector<std::pair<std::string, int>> blocks = PassBlocks(scratch.Read("commands.log"));
+    bool oneBlockEach = blocks.size() == c.passes;
+    for (const auto& block : blocks) oneBlockEach = oneBlockEach && block.second == 2 * kCommandsOfAPass;
+    if (!oneBlockEach) ++interleaved;
   }
+  EXPECT_EQ(interleaved, 0) << "of " << kTrials << " trials";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PassesAtOnce,
-    testing::Values(AtOnceCase{"two_first_runs", 2, false}, AtOnceCase{"four_first_runs", 4, false},
-                    AtOnceCase{"two_with_an_edited_master", 2, true},
-                    AtOnceCase{"four_with_an_edited_master", 4, true}),
+    testing::Values(AtOnceCase{"two_first_runs", 2, false, false},
+                    AtOnceCase{"four_first_runs", 4, false, false},
+                    AtOnceCase{"two_with_an_edited_master", 2, true, false},
+                    AtOnceCase{"four_with_an_edited_master", 4, true, false},
+                    AtOnceCase{"four_first_runs_win95_delete", 4, false, true},
+                    AtOnceCase{"four_with_an_edited_master_win95_delete", 4, true, true}),
     [](const testing::TestParamInfo<AtOnceCase>& param) { return std::string(param.param.name); });
 
 // An interpreter that kills the pass that started it: the pass dies holding
