@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "vt_screen.h"
+#include "win32.h"
 #include "launcher_file.h"
 
 namespace {
@@ -62,7 +65,8 @@ struct PassFolder {
   bool Exists(const std::string& name) const { return e2e::Exists(folder.File(name)); }
 
   // Every pass ended with 0 and started the setup tool, the master is
-  // `master`, the live copy equals it, and no working file is left.
+  // `master`, the live copy equals it, no working file is left, and the lock
+  // file stays, empty.
   void ExpectWholePasses(const std::vector<int>& codes, const std::string& master) const {
     for (int code : codes) EXPECT_EQ(code, 0);
     EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), codes.size(), 10.0));
@@ -70,7 +74,22 @@ struct PassFolder {
     EXPECT_EQ(Read("EF95.LCF"), master);
     EXPECT_FALSE(Exists("_EF95.LCH"));
     EXPECT_FALSE(Exists("tsl_temp.txt"));
-    EXPECT_FALSE(Exists(kLockFile));
+    EXPECT_TRUE(Exists(kLockFile));
+  }
+
+  // Holds the folder's lock as a pass holds it, from another process's view.
+  // A file that can't be written is opened for reading, as the pass does.
+  HANDLE HoldLock() const {
+    std::string path = folder.File(kLockFile);
+    HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (holder == INVALID_HANDLE_VALUE) {
+      holder = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    EXPECT_TRUE(LockFile(holder, 0, 0, 1, 0));
+    return holder;
   }
 
   e2e::ScratchDir folder;
@@ -146,31 +165,87 @@ TEST_F(ConcurrentPasses, ALockFileLeftByAKilledPassDoesNotBlockTheNext) {
   ExpectWholePasses(PassesAtOnce(1), kLauncherFile);
 }
 
-// A setup tool that runs on for an hour holds nothing of the pass that
-// started it: the next pass runs while it still runs.
-TEST_F(ConcurrentPasses, ASetupToolThatRunsOnDoesNotHoldUpTheNextPass) {
-  e2e::WriteFileBytes(folder.File("KNXSETUP.EXE"),
-                      "#!/bin/sh\necho started >>setup.log\necho $$ >>setup.pids\nexec sleep 3600\n");
-  chmod(folder.File("KNXSETUP.EXE").c_str(), 0755);
-  ASSERT_EQ(PassesAtOnce(1), std::vector<int>{0});
-  ASSERT_TRUE(e2e::WaitForLines(folder.File("setup.pids"), 1, 10.0));
-  std::istringstream firstPid(Read("setup.pids"));
-  pid_t first = 0;
-  firstPid >> first;
+// Text the tool wrote on its terminal, the terminal's control sequences left out.
+std::string TextShown(const std::string& terminalBytes) {
+  std::string text;
+  for (std::size_t i = 0; i < terminalBytes.size(); ++i) {
+    if (terminalBytes[i] != '\x1b') {
+      text += terminalBytes[i];
+      continue;
+    }
+    // ESC [ parameters, then one final letter.
+    for (++i; i < terminalBytes.size() && !std::isalpha(static_cast<unsigned char>(terminalBytes[i]));) ++i;
+  }
+  return text;
+}
 
-  // Should the second pass wait for the setup tool after all, ending it after
-  // a minute lets the pass end and the check below fail.
-  std::thread watchdog([&] {
-    if (!e2e::WaitForLines(folder.File("setup.pids"), 2, 60.0)) kill(first, SIGKILL);
-  });
-  std::vector<int> second = PassesAtOnce(1);
-  bool firstStillRuns = kill(first, 0) == 0;
-  watchdog.join();
-  std::istringstream pids(Read("setup.pids"));
-  for (pid_t pid = 0; pids >> pid;) kill(pid, SIGKILL);
+class HeldLock : public testing::TestWithParam<bool>, public PassFolder {};
 
-  EXPECT_TRUE(firstStillRuns);
-  ExpectWholePasses(second, kLauncherFile);
+// The test holds the lock itself: the pass started meanwhile runs no command
+// and says that it waits; once the lock is let go it runs whole.
+TEST_P(HeldLock, APassWaitsWithoutACommandAndRunsWholeOnceItIsLetGo) {
+  HANDLE holder = HoldLock();
+  e2e::RunResult pass;
+  std::thread waiter([&] { pass = e2e::Run({e2e::BinPath("handover")}, RecordedOptions(GetParam())); });
+  Sleep(2000);
+  EXPECT_FALSE(Exists("commands.log")) << "a command ran while another held the lock";
+  UnlockFile(holder, 0, 0, 1, 0);
+  CloseHandle(holder);
+  waiter.join();
+  ExpectWholePasses({pass.exitCode}, kLauncherFile);
+  std::vector<std::pair<std::string, int>> blocks = PassBlocks(Read("commands.log"));
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].second, 2 * kCommandsOfAPass);
+  EXPECT_NE(TextShown(pass.out).find("Waiting for another pass in this folder to end"),
+            std::string::npos)
+      << pass.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Delete, HeldLock, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "AsWindows95" : "AsNT");
+                         });
+
+// A read-only lock file left behind (copied from a CD-ROM, say) still locks:
+// the pass, run as a user whom the file's permissions bind, opens it for
+// reading and waits for the holder all the same.
+TEST_F(ConcurrentPasses, AReadOnlyLeftoverLockFileStillLocks) {
+  e2e::WriteFileBytes(folder.File(kLockFile), "");
+  ASSERT_EQ(chmod(folder.File(kLockFile).c_str(), 0444), 0);
+  for (const char* name : {"", "registry.reg", "KNXSETUP.EXE"}) {
+    ASSERT_EQ(chmod(folder.File(name).c_str(), 0777), 0) << name;
+  }
+  HANDLE holder = HoldLock();
+  e2e::RunResult pass;
+  std::thread waiter([&] { pass = e2e::Run(e2e::UnprivilegedHandover(), RecordedOptions(false)); });
+  Sleep(1500);
+  EXPECT_FALSE(Exists("commands.log")) << "a command ran while another held the lock";
+  CloseHandle(holder);
+  waiter.join();
+  ExpectWholePasses({pass.exitCode}, kLauncherFile);
+  EXPECT_EQ(PassBlocks(Read("commands.log")).size(), 1u);
+}
+
+// A holder that never lets go: after a minute the pass gives up with its
+// message and ERROR_LOCK_VIOLATION, having run no command and made no file.
+TEST_F(ConcurrentPasses, APassGivesUpAfterAMinuteWithoutACommand) {
+  HANDLE holder = HoldLock();
+  DWORD started = GetTickCount();
+  e2e::RunResult pass = e2e::Run({e2e::BinPath("handover")}, RecordedOptions(false));
+  DWORD waited = GetTickCount() - started;
+  CloseHandle(holder);
+  EXPECT_EQ(pass.exitCode, 33);
+  EXPECT_GE(waited, 60000u);
+  EXPECT_LT(waited, 62000u);
+  e2e::VtScreen screen(80, 25, '#');
+  screen.Play(pass.out);
+  const std::string waiting = "Waiting for another pass in this folder to end";
+  const std::string gaveUp = "Another pass in this folder still holds _EF95.LCK: nothing was done";
+  EXPECT_EQ(screen.rows[0].substr(0, waiting.size() + 1), waiting + "#") << pass.out;
+  EXPECT_EQ(screen.rows[1].substr(0, gaveUp.size() + 1), gaveUp + "#") << pass.out;
+  for (const char* name : {"commands.log", "tsl_temp.txt", "_EF95.LCH", "_EF95.LCF", "EF95.LCF"}) {
+    EXPECT_FALSE(Exists(name)) << name;
+  }
 }
 
 }  // namespace
