@@ -37,6 +37,7 @@ struct RunOptions {
   bool noTerminal = false;            // run in a new session without any terminal
   std::string stdoutFile;             // when set, standard output goes to this file
   std::string stderrFile;             // when set, standard error goes to this file
+  long fileSizeLimit = -1;            // when set, the most bytes a file may grow to
 };
 
 struct RunResult {
