@@ -15,6 +15,17 @@ endfunction()
 if(NOT GIT)
   message(FATAL_ERROR "release: git not found; the archive is made by git archive")
 endif()
+# The archive names HEAD's commit: packing tracked files that differ from it
+# would give a release that does not match the commit it names.
+execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} status --porcelain --untracked-files=no
+  OUTPUT_VARIABLE changed RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "release: git status failed in ${SOURCE_DIR}")
+endif()
+if(NOT changed STREQUAL "")
+  message(FATAL_ERROR "release: refused, because tracked files have uncommitted changes and the "
+    "archive would name a commit that it does not match; commit or stash them first:\n${changed}")
+endif()
 set(stage ${OUT}/release-stage)
 set(archive handover-${VERSION}-win32.zip)
 file(REMOVE_RECURSE ${stage})

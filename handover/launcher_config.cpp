@@ -1,6 +1,10 @@
 #include "launcher_config.h"
 
+#include <cstddef>
+#include <string_view>
+
 #include "command_runner.h"
+#include "text_file.h"
 
 namespace {
 
@@ -17,9 +21,32 @@ constexpr const char* kLauncherCommands[] = {
     "/C copy _EF95.LCF EF95.LCF",
     "/C start KNXSETUP.EXE",
 };
+constexpr std::size_t kRenameCommand = 4;
+
+// The 120 bytes that commands 1 to 4 write into the build file.
+constexpr std::string_view kMaster =
+    "RUN = . ef95.dat\r\n"
+    "\r\n"
+    "SKU1 = 4608  SOFTWARE\\Kessmoor\\Emberfall Windows 95 Edition\r\n"
+    "SKU2 = 28160 SOFTWARE\\Kessmoor\\KNXAPI\r\n";
+
+// True when "_EF95.LCH" is there and holds anything but the whole master, as
+// when the echo commands failed on a full disk: renaming it would publish it.
+bool BuildFileIsHalf() {
+  TextFile build;
+  if (!OpenTextFile(build, BoundedText<255>("_EF95.LCH"), 'R')) return false;
+  char bytes[kMaster.size() + 1];
+  std::size_t length = ReadTextBytes(build, bytes, sizeof bytes);
+  CloseTextFile(build);
+  return std::string_view(bytes, length) != kMaster;
+}
 
 }  // namespace
 
 void PrepareLauncherConfig() {
-  for (const char* command : kLauncherCommands) RunCommand(command);
+  for (std::size_t i = 0; i < sizeof kLauncherCommands / sizeof kLauncherCommands[0]; ++i) {
+    // A half build stays "_EF95.LCH": the next pass truncates and rebuilds it.
+    if (i == kRenameCommand && BuildFileIsHalf()) continue;
+    RunCommand(kLauncherCommands[i]);
+  }
 }

@@ -1,11 +1,17 @@
 // A lock that processes take in the current folder, so that they run there one
-// at a time: an open without sharing of a lock file.
+// at a time: a byte-range lock (LockFile) on the first byte of a lock file.
 #pragma once
 
-// Takes the lock: opens (creating it if needed) the file `name` of the current
-// folder without sharing, waiting while another process holds it. False, and
-// nothing held, when the file can't be opened for any other reason.
-bool TakeFolderLock(const char* name);
+#include "win32.h"
 
-// Closes and deletes the lock file when the lock is held; outcomes ignored.
+enum class FolderLockResult { Held, NotHeld, GaveUp };
+
+// Takes the lock on the file `name` of the current folder, made empty if it
+// is missing and opened for reading where writing is refused. While another
+// process holds it, tries again after pauses growing from 10 ms to 250 ms,
+// calls `waiting` once after 1 s and gives up after `boundMilliseconds`.
+// NotHeld, and nothing held, when the file can't be opened or locked at all.
+FolderLockResult TakeFolderLock(const char* name, DWORD boundMilliseconds, void (*waiting)());
+
+// Unlocks and closes the lock file when the lock is held; the file stays.
 void ReleaseFolderLock();

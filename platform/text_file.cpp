@@ -80,6 +80,12 @@ std::size_t ReadTextLineChars(TextFile& file, char* chars, std::size_t capacity)
   return length;
 }
 
+std::size_t ReadTextBytes(TextFile& file, char* bytes, std::size_t capacity) {
+  std::size_t length = 0;
+  while (length < capacity && HaveByte(file)) bytes[length++] = static_cast<char>(file.buffer[file.position++]);
+  return length;
+}
+
 bool AtTextEnd(TextFile& file) {
   return !HaveByte(file) || file.buffer[file.position] == kTextEndMark;
 }

@@ -48,6 +48,11 @@ BoundedText<Capacity> ReadTextLine(TextFile& file) {
   return BoundedText<Capacity>(std::string_view(chars, length));
 }
 
+// Reads up to `capacity` bytes as they stand, line ends and Ctrl-Z included,
+// into `bytes`; returns the number read. A failed read ends the tool with the
+// fatal report.
+std::size_t ReadTextBytes(TextFile& file, char* bytes, std::size_t capacity);
+
 // True when no byte is left or the next one is Ctrl-Z. A failed read ends the
 // tool with the fatal report.
 bool AtTextEnd(TextFile& file);

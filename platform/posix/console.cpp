@@ -148,7 +148,7 @@ BOOL GetConsoleScreenBufferInfo(HANDLE hConsoleOutput,
   CONSOLE_SCREEN_BUFFER_INFO& info = *lpConsoleScreenBufferInfo;
   info.dwSize = {model->width, model->height};
   info.dwCursorPosition = model->cursor;
-  info.wAttributes = posix_layer::kDefaultAttribute;
+  info.wAttributes = model->textAttribute;
   info.srWindow = posix_layer::WholeBuffer(*model);
   info.dwMaximumWindowSize = info.dwSize;
   return TRUE;
@@ -217,6 +217,15 @@ BOOL SetConsoleCursorPosition(HANDLE hConsoleOutput, COORD dwCursorPosition) {
   model->cursorShown = false;
   std::string out;
   return posix_layer::Show(*model, fd, {1, 1, 0, 0}, out);
+}
+
+// Only remembered: no call of this layer writes text in the current attribute.
+BOOL SetConsoleTextAttribute(HANDLE hConsoleOutput, WORD wAttributes) {
+  int fd = -1;
+  ScreenModel* model = posix_layer::ModelOf(hConsoleOutput, &fd);
+  if (model == nullptr) return FALSE;
+  model->textAttribute = wAttributes;
+  return TRUE;
 }
 
 // Cell (x, y) of the region takes the buffer's cell at dwBufferCoord plus the

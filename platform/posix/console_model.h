@@ -10,6 +10,9 @@
 
 namespace posix_layer {
 
+// The attribute a new buffer starts with, drawn as the terminal's own colours.
+constexpr WORD kDefaultAttribute = 0x07;
+
 // The one screen buffer of the process: the terminal's size, cells row by row.
 struct ScreenModel {
   bool made = false;
@@ -20,10 +23,8 @@ struct ScreenModel {
   bool attributeKnown = false;  // whether drawnAttribute is what the terminal uses now
   bool cursorShown = false;     // whether the terminal's cursor stands at `cursor`
   WORD drawnAttribute = 0;
+  WORD textAttribute = kDefaultAttribute;  // what SetConsoleTextAttribute set
 };
-
-// The attribute a new buffer starts with, drawn as the terminal's own colours.
-constexpr WORD kDefaultAttribute = 0x07;
 
 // The model, with the terminal of `handle` in `fd`; made from that terminal on
 // first use. nullptr, last error ERROR_INVALID_HANDLE, when it is no terminal.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -110,6 +111,44 @@ bool TakeShareLock(int fd, DWORD shareMode) {
   return result == 0 || errno != EWOULDBLOCK;
 }
 
+bool DeletesHeldFiles() {
+  const char* setting = std::getenv("HANDOVER_TEST_DELETE_AS_WIN95");
+  return setting != nullptr && std::strcmp(setting, "1") == 0;
+}
+
+// One byte-range lock request on the handle's open file description, so that
+// a lock belongs to its handle as on Windows; false with the last error set.
+bool SetRangeLock(HANDLE handle, short type, DWORD offsetLow, DWORD offsetHigh, DWORD lengthLow,
+                  DWORD lengthHigh, struct flock* lock) {
+  int fd = FileDescriptor(handle);
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  *lock = {};
+  lock->l_type = type;
+  lock->l_whence = SEEK_SET;
+  lock->l_start = static_cast<off_t>((static_cast<std::uint64_t>(offsetHigh) << 32) | offsetLow);
+  lock->l_len = static_cast<off_t>((static_cast<std::uint64_t>(lengthHigh) << 32) | lengthLow);
+  int result = 0;
+  do {
+    result = fcntl(fd, F_OFD_SETLK, lock);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return true;
+  if (errno == EAGAIN || errno == EACCES) {
+    SetLastError(ERROR_LOCK_VIOLATION);
+  } else {
+    posix_layer::SetLastErrorFromErrno();
+  }
+  return false;
+}
+
+// True when a handle other than `handle` holds a lock that meets `range`.
+bool OtherHolds(HANDLE handle, struct flock range) {
+  range.l_type = F_WRLCK;
+  return fcntl(FileDescriptor(handle), F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
+
 // The test hook of read_fault.h, read from the environment on first use.
 struct ReadFault {
   posix_layer::NthCallFault call;
@@ -205,9 +244,10 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
   return posix_layer::NewFileHandle(fd);
 }
 
-// As on Windows, where every open of ours shares without FILE_SHARE_DELETE, a
-// file that an open handle holds is not deleted (ERROR_SHARING_VIOLATION),
-// nor is a directory (ERROR_ACCESS_DENIED).
+// As on the NT family, where every open of ours shares without
+// FILE_SHARE_DELETE, a file that an open handle holds is not deleted
+// (ERROR_SHARING_VIOLATION), nor is a directory (ERROR_ACCESS_DENIED). Test
+// hook: HANDOVER_TEST_DELETE_AS_WIN95=1 deletes a held file, as Windows 95 does.
 BOOL DeleteFileA(LPCSTR lpFileName) {
   std::string path = PosixPath(lpFileName);
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -220,7 +260,7 @@ BOOL DeleteFileA(LPCSTR lpFileName) {
   DWORD refusal = ERROR_SUCCESS;
   if (fd >= 0 && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     refusal = ERROR_ACCESS_DENIED;
-  } else if (fd >= 0 && !TakeShareLock(fd, 0)) {
+  } else if (fd >= 0 && !DeletesHeldFiles() && !TakeShareLock(fd, 0)) {
     refusal = ERROR_SHARING_VIOLATION;
   } else if (unlink(path.c_str()) != 0) {
     refusal = posix_layer::WindowsErrorFromErrno(errno);
@@ -284,4 +324,34 @@ DWORD GetFileType(HANDLE hFile) {
   if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
   if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
   return FILE_TYPE_DISK;
+}
+
+// Windows' lock is exclusive whatever the handle's access. A handle opened for
+// writing takes a write lock; one opened only for reading can take only a
+// read lock, which is shared, so it holds only when no other handle has one.
+BOOL LockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
+              DWORD nNumberOfBytesToLockLow, DWORD nNumberOfBytesToLockHigh) {
+  int fd = FileDescriptor(hFile);
+  bool readOnly = fd >= 0 && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY;
+  struct flock lock {};
+  if (!SetRangeLock(hFile, readOnly ? F_RDLCK : F_WRLCK, dwFileOffsetLow, dwFileOffsetHigh,
+                    nNumberOfBytesToLockLow, nNumberOfBytesToLockHigh, &lock)) {
+    return FALSE;
+  }
+  if (readOnly && OtherHolds(hFile, lock)) {
+    UnlockFile(hFile, dwFileOffsetLow, dwFileOffsetHigh, nNumberOfBytesToLockLow,
+               nNumberOfBytesToLockHigh);
+    SetLastError(ERROR_LOCK_VIOLATION);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL UnlockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
+                DWORD nNumberOfBytesToUnlockLow, DWORD nNumberOfBytesToUnlockHigh) {
+  struct flock lock {};
+  return SetRangeLock(hFile, F_UNLCK, dwFileOffsetLow, dwFileOffsetHigh, nNumberOfBytesToUnlockLow,
+                      nNumberOfBytesToUnlockHigh, &lock)
+             ? TRUE
+             : FALSE;
 }

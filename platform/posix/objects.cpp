@@ -1,4 +1,5 @@
 // Handles, last-error and errno mapping of the POSIX layer.
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <unistd.h>
@@ -10,7 +11,11 @@ namespace {
 
 thread_local DWORD lastError = ERROR_SUCCESS;
 
+// Handles made and not yet closed; the standard streams are not among them.
+std::atomic<DWORD> openHandles{0};
+
 Object* NewObject(ObjectKind kind) {
+  ++openHandles;
   return new Object{kind, -1, false, 0, false, 0};
 }
 
@@ -82,9 +87,22 @@ BOOL CloseHandle(HANDLE hObject) {
   int result = 0;
   if (object->ownsFd) result = close(object->fd);
   delete object;
+  --posix_layer::openHandles;
   if (result != 0) {
     posix_layer::SetLastErrorFromErrno();
     return FALSE;
   }
+  return TRUE;
+}
+
+// Windows' pseudo handle of the current process is the value -1.
+HANDLE GetCurrentProcess() { return INVALID_HANDLE_VALUE; }
+
+BOOL GetProcessHandleCount(HANDLE hProcess, LPDWORD pdwHandleCount) {
+  if (hProcess != GetCurrentProcess()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  *pdwHandleCount = posix_layer::openHandles;
   return TRUE;
 }

@@ -48,6 +48,7 @@ constexpr DWORD ERROR_WRITE_FAULT = 29;
 constexpr DWORD ERROR_READ_FAULT = 30;
 constexpr DWORD ERROR_GEN_FAILURE = 31;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_LOCK_VIOLATION = 33;
 constexpr DWORD ERROR_HANDLE_EOF = 38;
 constexpr DWORD ERROR_HANDLE_DISK_FULL = 39;
 constexpr DWORD ERROR_FILE_EXISTS = 80;
@@ -102,7 +103,14 @@ DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveH
                      DWORD dwMoveMethod);
 DWORD GetFileType(HANDLE hFile);
 BOOL DeleteFileA(LPCSTR lpFileName);
+BOOL LockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
+              DWORD nNumberOfBytesToLockLow, DWORD nNumberOfBytesToLockHigh);
+BOOL UnlockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
+                DWORD nNumberOfBytesToUnlockLow, DWORD nNumberOfBytesToUnlockHigh);
 BOOL CloseHandle(HANDLE hObject);
+// The handles this process holds open (for the tests: the tool itself never asks).
+BOOL GetProcessHandleCount(HANDLE hProcess, LPDWORD pdwHandleCount);
+HANDLE GetCurrentProcess();
 
 // Errors.
 DWORD GetLastError();
@@ -157,6 +165,7 @@ LPCH GetEnvironmentStringsA();
 BOOL FreeEnvironmentStringsA(LPCH penv);
 [[noreturn]] void ExitProcess(UINT uExitCode);
 void Sleep(DWORD dwMilliseconds);
+DWORD GetTickCount();
 
 // Console.
 struct COORD {
@@ -194,6 +203,7 @@ BOOL ScrollConsoleScreenBufferA(HANDLE hConsoleOutput, const SMALL_RECT* lpScrol
                                 const SMALL_RECT* lpClipRectangle, COORD dwDestinationOrigin,
                                 const CHAR_INFO* lpFill);
 BOOL SetConsoleCursorPosition(HANDLE hConsoleOutput, COORD dwCursorPosition);
+BOOL SetConsoleTextAttribute(HANDLE hConsoleOutput, WORD wAttributes);
 BOOL WriteConsoleOutputA(HANDLE hConsoleOutput, const CHAR_INFO* lpBuffer, COORD dwBufferSize,
                          COORD dwBufferCoord, SMALL_RECT* lpWriteRegion);
 BOOL FillConsoleOutputCharacterA(HANDLE hConsoleOutput, CHAR cCharacter, DWORD nLength,

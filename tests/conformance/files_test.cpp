@@ -141,10 +141,14 @@ bool Exists(const std::string& name) {
   return file != INVALID_HANDLE_VALUE || error != ERROR_FILE_NOT_FOUND;
 }
 
-class DeleteHeldFile : public testing::TestWithParam<DWORD> {};
+class DeleteHeldFileAsOnNt : public testing::TestWithParam<DWORD> {};
 
-// Whether the holder shares the file or not, it is not deleted while held.
-TEST_P(DeleteHeldFile, FailsWithASharingViolationUntilTheHandleIsClosed) {
+// NT behaviour, wherever this runs: whether the holder shares the file or not,
+// it is not deleted while held. Wine deletes so at every Windows version it
+// reports (win95 included), and so does the POSIX layer unless its test switch
+// HANDOVER_TEST_DELETE_AS_WIN95=1 asks for Windows 95's delete, which removes
+// a held file. The tool relies on neither: it deletes no file itself.
+TEST_P(DeleteHeldFileAsOnNt, FailsWithASharingViolationUntilTheHandleIsClosed) {
   TempFile temp("held");
   HANDLE holder = CreateFileA(temp.name.c_str(), GENERIC_READ | GENERIC_WRITE, GetParam(), nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -158,7 +162,7 @@ TEST_P(DeleteHeldFile, FailsWithASharingViolationUntilTheHandleIsClosed) {
   EXPECT_FALSE(Exists(temp.name));
 }
 
-INSTANTIATE_TEST_SUITE_P(ShareModes, DeleteHeldFile,
+INSTANTIATE_TEST_SUITE_P(ShareModes, DeleteHeldFileAsOnNt,
                          testing::Values(DWORD{0}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}));
 
 TEST(DeleteFileA, FailsOnAMissingFileAndOnAFolder) {

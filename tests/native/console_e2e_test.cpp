@@ -84,14 +84,28 @@ TEST_F(ConsolePass, WithoutATerminalEndsWithTheMessageBeforeAnyCommand) {
   EXPECT_FALSE(e2e::Exists(records));
 }
 
-TEST_F(ConsolePass, AMessageThatCannotBeWrittenEndsWithTheFatalReport) {
+// Standard error on a full disk (nothing stored), or in a file that may grow
+// to 10 bytes only (a short write: 10 of the line's 34 bytes stored).
+class UnwritableMessage : public ConsolePass, public testing::WithParamInterface<bool> {};
+
+TEST_P(UnwritableMessage, EndsWithTheFatalReport) {
   e2e::RunOptions options = Options(e2e::BinPath("recorder"));
   options.noTerminal = true;
-  options.stderrFile = "/dev/full";
+  bool shortWrite = GetParam();
+  options.stderrFile = shortWrite ? folder.File("stderr.txt") : "/dev/full";
+  if (shortWrite) options.fileSizeLimit = 10;
   e2e::RunResult run = e2e::Run({e2e::BinPath("handover")}, options);
   EXPECT_EQ(run.exitCode, 101);
   EXPECT_EQ(run.out.rfind("Runtime error 101 at 0x", 0), 0u) << run.out;
   EXPECT_FALSE(e2e::Exists(records));
+  if (shortWrite) {
+    EXPECT_EQ(e2e::ReadFileBytes(options.stderrFile), "No way to ");
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Writes, UnwritableMessage, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "Short" : "Failed");
+                         });
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +71,12 @@ void RedirectTo(const std::string& path, int target) {
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
   RedirectTo(options.stdoutFile, 1);
   RedirectTo(options.stderrFile, 2);
+  if (options.fileSizeLimit >= 0) {
+    // A write past the limit stores what fits (a short write) instead of a signal.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  }
   std::vector<char*> args = CStrings(argv);
   std::vector<char*> envp = CStrings(env);
   execve(args[0], args.data(), envp.data());
@@ -110,6 +118,11 @@ void InstallListingRegTool(const std::string& folder, const std::string& listing
                  "if [ \"$1\" = query ]; then exec cat listing.bin; fi\n"
                  "exec " + BinPath("reg.exe") + " \"$@\"\n");
   chmod((folder + "/reg.exe").c_str(), 0755);
+}
+
+std::vector<std::string> UnprivilegedHandover() {
+  if (geteuid() != 0) return {BinPath("handover")};
+  return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", BinPath("handover")};
 }
 
 std::vector<std::string> BaseEnv() {

@@ -26,6 +26,10 @@ void InstallProgram(const std::string& program, const std::string& folder,
 // `listing` for a query and hands every other call to the stand-in.
 void InstallListingRegTool(const std::string& folder, const std::string& listing);
 
+// The argv that runs the tool as the user nobody when we are root, so that
+// file permissions bind it; the tool itself otherwise.
+std::vector<std::string> UnprivilegedHandover();
+
 struct RunOptions {
   std::string cwd;                    // where the program runs
   std::vector<std::string> env;       // NAME=VALUE entries, the whole environment
@@ -33,6 +37,7 @@ struct RunOptions {
   bool noTerminal = false;            // run in a new session without any terminal
   std::string stdoutFile;             // when set, standard output goes to this file
   std::string stderrFile;             // when set, standard error goes to this file
+  long fileSizeLimit = -1;            // when set, the most bytes a file may grow to
 };
 
 struct RunResult {

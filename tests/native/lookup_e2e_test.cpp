@@ -145,7 +145,7 @@ TEST_F(Lookup, AFailedReadGivesTheFatalReportAndKeepsTheListing) {
   EXPECT_EQ(e2e::ReadFileBytes(folder.File("tsl_temp.txt")), kListing);
   EXPECT_EQ(Commands(), std::vector<std::string>{kQueryCommand});
   EXPECT_FALSE(LauncherFilesMade());
-  EXPECT_FALSE(e2e::Exists(folder.File("_EF95.LCK")));
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCK")), "");
 }
 
 }  // namespace

@@ -37,14 +37,6 @@ std::string Listing(const std::string& line5) {
 
 std::string ValueLine(const std::string& data) { return "    ef_folder\tREG_SZ\t" + data; }
 
-// The argv that runs the tool as the user nobody when we are root, so that
-// file permissions bind it; the tool itself otherwise.
-std::vector<std::string> Unprivileged() {
-  if (geteuid() != 0) return {e2e::BinPath("handover")};
-  return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-          e2e::BinPath("handover")};
-}
-
 // A scratch folder with the setup tool in place, and a registry file (in a
 // folder of its own) seeded with the recorded folder and old edition values.
 class WhatHappens : public testing::Test {
@@ -103,16 +95,16 @@ class WhatHappens : public testing::Test {
   }
 
   // An early end: the message on the cleared terminal, exit code 1, the
-  // registry byte for byte as it was and nothing new in the folder (which
-  // holds the setup tool and, when `lockFileLeft`, a lock file from before).
-  void ExpectStoppedAtTheListing(const e2e::RunResult& run, bool lockFileLeft = false) const {
+  // registry byte for byte as it was and nothing new in the folder but the
+  // lock file (which holds the setup tool and, when `lockFile`, the lock file).
+  void ExpectStoppedAtTheListing(const e2e::RunResult& run, bool lockFile = true) const {
     EXPECT_EQ(run.exitCode, 1);
     e2e::VtScreen screen(80, 25, '#');
     screen.Play(run.out);
     EXPECT_EQ(screen.rows[0], "Error opening file tsl_temp.txt" + std::string(49, ' ')) << run.out;
     EXPECT_EQ(e2e::ReadFileBytes(Registry()), kSeed);
     std::vector<std::string> entries = {"KNXSETUP.EXE"};
-    if (lockFileLeft) entries.push_back("_EF95.LCK");
+    if (lockFile) entries.push_back("_EF95.LCK");
     EXPECT_EQ(FolderEntries(), entries);
   }
 
@@ -205,7 +197,7 @@ TEST_F(WhatHappens, AnUnwritableFolderStopsAtTheMissingListing) {
     SCOPED_TRACE(lockFileLeft ? "with a lock file left" : "without a lock file");
     if (lockFileLeft) e2e::WriteFileBytes(folder.File("_EF95.LCK"), "");
     chmod(folder.Path().c_str(), 0555);
-    ExpectStoppedAtTheListing(Pass(Options(), Unprivileged()), lockFileLeft);
+    ExpectStoppedAtTheListing(Pass(Options(), e2e::UnprivilegedHandover()), lockFileLeft);
     chmod(folder.Path().c_str(), 0755);
   }
 }
@@ -225,14 +217,14 @@ TEST_F(WhatHappens, ALiveCopyThatCannotBeDeletedStaysAsItWas) {
   chmod(folder.Path().c_str(), 01777);
   chmod(registryFolder.Path().c_str(), 0777);
   e2e::WriteFileBytes(folder.File("EF95.LCF"), "old live copy\r\n");
-  e2e::RunResult run = Pass(Options(), Unprivileged());
+  e2e::RunResult run = Pass(Options(), e2e::UnprivilegedHandover());
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(e2e::ReadFileBytes(folder.File("EF95.LCF")), "old live copy\r\n");
   EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCF")).size(), 120u);
   EXPECT_EQ(Edition("FolderPath"), kRecordedFolder);
   EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), 1, 10.0));
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"EF95.LCF", "KNXSETUP.EXE", "_EF95.LCF",
-                                                       "setup.log"}));
+                                                       "_EF95.LCK", "setup.log"}));
 }
 
 // Standard error closed: with a terminal nothing is written there and the

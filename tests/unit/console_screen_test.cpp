@@ -200,16 +200,54 @@ TEST_P(Clear, BlanksEveryCellInTheTextAttributeAndHomesTheCursor) {
   ExpectCursorAt(1, 1);
 }
 
+// Every size from 1x1 to 3x3, 1x2 and 2x1 among them, and larger ones, on both paths.
+std::vector<ClearCase> ClearCases() {
+  std::vector<ClearCase> cases;
+  for (bool ntFamily : {true, false}) {
+    for (SHORT width = 1; width <= 3; ++width) {
+      for (SHORT height = 1; height <= 3; ++height) cases.push_back({width, height, ntFamily});
+    }
+    for (ClearCase size : {ClearCase{1, 7, ntFamily}, ClearCase{7, 1, ntFamily},
+                           ClearCase{80, 2, ntFamily}, ClearCase{80, 25, ntFamily},
+                           ClearCase{80, 300, ntFamily}}) {
+      cases.push_back(size);
+    }
+  }
+  return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Sizes, Clear,
-    testing::Values(ClearCase{80, 300, true}, ClearCase{80, 300, false}, ClearCase{80, 25, true},
-                    ClearCase{80, 25, false}, ClearCase{1, 1, false}, ClearCase{1, 1, true},
-                    ClearCase{1, 7, false}, ClearCase{7, 1, false}, ClearCase{2, 2, false},
-                    ClearCase{80, 2, false}),
+    Sizes, Clear, testing::ValuesIn(ClearCases()),
     [](const testing::TestParamInfo<ClearCase>& param) {
       return std::to_string(param.param.width) + "x" + std::to_string(param.param.height) +
              (param.param.ntFamily ? "Nt" : "Windows95");
     });
+
+// Sets the console's current attribute, as a console window or a caller sets it
+// before the tool starts.
+void SetStartUpAttribute(WORD attribute) {
+  HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+  ASSERT_NE(console, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(SetConsoleTextAttribute(console, attribute));
+  CloseHandle(console);
+}
+
+// White on blue (0x1F), background bits and all: the clear blanks every cell
+// in it and the message is written in it.
+TEST(InitConsole, KeepsTheWholeStartUpAttributeForTheClearAndTheMessage) {
+  SetStartUpAttribute(0x1F);
+  StartConsole(20, 5);
+  SetStartUpAttribute(0x07);
+  EXPECT_EQ(ConsoleState.textAttribute, 0x1F);
+  console_test::FillBuffer('#', 0x4C);
+  ClearScreen();
+  ExpectAllBlank(0x1F);
+  ConsoleWriteLine("ok");
+  EXPECT_EQ(RowText(1), Padded("ok", 20));
+  EXPECT_EQ(RowAttributes(1), std::vector<WORD>(20, 0x1F));
+}
 
 #ifndef _WIN32
 // Where the console refuses the clearing scroll (Wine's does for the one-scroll

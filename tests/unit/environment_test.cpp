@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "command_runner.h"
 
@@ -63,6 +64,20 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"long_entry_then_match",
                    Block({"LONG=" + std::string(400, 'y'), "COMSPEC=ok"}), "COMSPEC", "ok"}),
     [](const testing::TestParamInfo<LookupCase>& param) { return std::string(param.param.name); });
+
+// Each of the 26 letters, the entry's name in one case and the name looked up
+// in the other, both ways round.
+TEST(EnvironmentLookup, FoldsEveryLetterBothWays) {
+  for (char lower = 'a'; lower <= 'z'; ++lower) {
+    const char upper = static_cast<char>(lower - 'a' + 'A');
+    for (std::pair<char, char> entryAndWanted : {std::pair(lower, upper), std::pair(upper, lower)}) {
+      std::string block = Block({std::string("N") + entryAndWanted.first + "=found"});
+      std::string wanted = std::string("N") + entryAndWanted.second;
+      EXPECT_EQ(FindEnvironmentValue(block.c_str(), wanted).View(), "found")
+          << "entry N" << entryAndWanted.first << ", looked up as " << wanted;
+    }
+  }
+}
 
 TEST(EnvironmentValue, ReadsTheProcessEnvironmentWithoutRegardToCase) {
   EXPECT_FALSE(GetEnvironmentValue("pAtH").Empty());

@@ -35,7 +35,7 @@ TEST(PassesAtOnceUnderWine, RunOneAfterTheOtherAndLeaveTheLauncherFilesWhole) {
     EXPECT_EQ(scratch.Read("EF95.LCF"), kLauncherFile);
     EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCH")));
     EXPECT_FALSE(wine_test::Exists(scratch.File("tsl_temp.txt")));
-    EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCK")));
+    EXPECT_EQ(scratch.Read("_EF95.LCK"), "");
     EXPECT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), kPasses, 20.0));
   }
 }

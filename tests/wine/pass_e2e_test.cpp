@@ -3,6 +3,8 @@
 // buffer back through the console.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "launcher_file.h"
@@ -22,10 +24,11 @@ constexpr WORD kTextAttribute = 0x07;
 
 // A folder with the setup tool, a screen full of '#', and the cursor away
 // from the corner, so that what the pass leaves behind shows.
-void Prepare(const ScratchDir& scratch) {
+// `attribute` is the console's current attribute when the tool starts.
+void Prepare(const ScratchDir& scratch, WORD attribute = kTextAttribute) {
   CopyFileA((wine_test::BinDir() + "\\KNXSETUP.EXE").c_str(), scratch.File("KNXSETUP.EXE").c_str(),
             FALSE);
-  wine_test::FillScreen('#', kTextAttribute, {10, 5});
+  wine_test::FillScreen('#', attribute, {10, 5});
 }
 
 DWORD RunHandover(const ScratchDir& scratch, const std::string& outputFile = "") {
@@ -120,19 +123,27 @@ struct FolderCase {
 
 void PrintTo(const FolderCase& folderCase, std::ostream* out) { *out << folderCase.label; }
 
-class ListingToolAhead : public testing::TestWithParam<FolderCase> {
- protected:
-  void SetUp() override {
+// While it lives, the tests' registry tool, which lists a value on line 5, is
+// found ahead of Wine's.
+class ListingToolFirst {
+ public:
+  ListingToolFirst() {
     char path[32768] = {};
     GetEnvironmentVariableA("PATH", path, sizeof path);
     savedPath_ = path;
     std::string ahead = wine_test::BinDir() + "\\listing-reg;" + savedPath_;
     SetEnvironmentVariableA("PATH", ahead.c_str());
   }
-  void TearDown() override { SetEnvironmentVariableA("PATH", savedPath_.c_str()); }
+  ~ListingToolFirst() { SetEnvironmentVariableA("PATH", savedPath_.c_str()); }
+  ListingToolFirst(const ListingToolFirst&) = delete;
+  ListingToolFirst& operator=(const ListingToolFirst&) = delete;
 
  private:
   std::string savedPath_;
+};
+
+class ListingToolAhead : public testing::TestWithParam<FolderCase> {
+  ListingToolFirst listingTool_;
 };
 
 // A registry tool that lists the value on line 5 gives the folder, and Wine's
@@ -174,14 +185,16 @@ INSTANTIATE_TEST_SUITE_P(
 // being opened: the message stands in the top-left cell of the cleared screen,
 // the exit code is 1, and nothing else has happened.
 // Runs the pass with a folder named tsl_temp.txt in the way; the message
-// stands alone in the top-left cell, and nothing else has happened. Returns
-// what reached standard output when `redirected` sends it to a file.
-std::string ExpectTheMessageWithTheListingInTheWay(bool redirected) {
+// stands alone in the top-left cell, and nothing else has happened, every
+// cell in the console's start-up `attribute`. Returns what reached standard
+// output when `redirected` sends it to a file.
+std::string ExpectTheMessageWithTheListingInTheWay(bool redirected,
+                                                   WORD attribute = kTextAttribute) {
   wine_test::DeleteKey(kEditionKey);
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
   ScratchDir scratch;
   EXPECT_TRUE(CreateDirectoryA(scratch.File("tsl_temp.txt").c_str(), nullptr));
-  Prepare(scratch);
+  Prepare(scratch, attribute);
   TempFolder outside;
 
   EXPECT_EQ(RunHandover(scratch, redirected ? outside.File("stdout.txt") : ""), 1u);
@@ -190,7 +203,7 @@ std::string ExpectTheMessageWithTheListingInTheWay(bool redirected) {
   const std::string message = "Error opening file tsl_temp.txt";
   EXPECT_EQ(screen.rows[0], message + std::string(screen.rows[0].size() - message.size(), ' '));
   EXPECT_EQ(FirstNonBlankRow(screen, 1), -1);
-  ExpectAttributesEverywhere(screen, kTextAttribute);
+  ExpectAttributesEverywhere(screen, attribute);
   EXPECT_EQ(screen.cursor.X, 0);
   EXPECT_EQ(screen.cursor.Y, 1);
   EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCF")));
@@ -213,6 +226,12 @@ INSTANTIATE_TEST_SUITE_P(StandardOutput, TemporaryFileInTheWay, testing::Values(
                          [](const testing::TestParamInfo<bool>& param) {
                            return param.param ? "RedirectedToAFile" : "OnTheConsole";
                          });
+
+// A console in white on blue (0x1F) when the tool starts: the clear and the
+// message keep the whole attribute, background bits and all.
+TEST(PassUnderWine, KeepsTheStartUpAttributeForTheClearAndTheMessage) {
+  ExpectTheMessageWithTheListingInTheWay(false, 0x1F);
+}
 
 // A master that exists is left as it is and is what the live copy receives.
 TEST(PassUnderWine, KeepsAnExistingMasterAndCopiesIt) {
@@ -244,6 +263,68 @@ TEST(PassUnderWine, SecondRunGivesTheSameFilesAndStartsTheSetupAgain) {
   EXPECT_EQ(scratch.Read("setup.log"), "started\nstarted\n");
   EXPECT_EQ(scratch.Read("_EF95.LCF"), kLauncherFile);
   EXPECT_EQ(scratch.Read("EF95.LCF"), kLauncherFile);
+}
+
+// Fills the file system of `path` up with that one file, to the last byte.
+void FillDisk(const std::string& path) {
+  HANDLE filler = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(filler, INVALID_HANDLE_VALUE);
+  static char block[4096] = {};
+  DWORD written = 0;
+  for (DWORD size : {DWORD{sizeof block}, DWORD{1}}) {
+    while (WriteFile(filler, block, size, &written, nullptr) && written == size) {
+    }
+  }
+  CloseHandle(filler);
+}
+
+// On a full disk (a small tmpfs that tests/wine/full_disk.sh mounts, named
+// by HANDOVER_FULL_DISK) with Wine's cmd.exe, the first pass publishes no
+// half master; once space is freed the next leaves everything whole.
+TEST(FullDiskUnderWine, PublishesNoHalfFileAndHealsOnceSpaceIsFreed) {
+  char disk[MAX_PATH] = {};
+  DWORD length = GetEnvironmentVariableA("HANDOVER_FULL_DISK", disk, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) GTEST_SKIP() << "no full-disk folder (full_disk.sh)";
+  ListingToolFirst listingTool;
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
+  for (bool masterThere : {false, true}) {
+    SCOPED_TRACE(masterThere ? "a master and no live copy" : "a first run");
+    wine_test::DeleteKey(kEditionKey);
+    std::string folder = std::string(disk) + (masterThere ? "\\with-master" : "\\first-run");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileA((wine_test::BinDir() + "\\KNXSETUP.EXE").c_str(),
+                          (folder + "\\KNXSETUP.EXE").c_str(), FALSE));
+    auto read = [&](const char* name) {
+      std::ifstream in(folder + "\\" + name, std::ios::binary);
+      return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    auto wholeOrMissing = [&](const char* name) {
+      return !wine_test::Exists(folder + "\\" + name) || read(name) == kLauncherFile;
+    };
+    if (masterThere) {
+      std::ofstream(folder + "\\_EF95.LCF", std::ios::binary) << kLauncherFile;
+    }
+    FillDisk(std::string(disk) + "\\filler");
+
+    EXPECT_EQ(wine_test::RunOnConsole(wine_test::HandoverProgram(), "handover.exe", folder), 0u);
+    // Wine's copy leaves an empty live copy there, which the next pass replaces.
+    EXPECT_TRUE(wholeOrMissing("_EF95.LCF")) << read("_EF95.LCF").size() << " bytes";
+
+    ASSERT_TRUE(DeleteFileA((std::string(disk) + "\\filler").c_str()));
+    EXPECT_EQ(wine_test::RunOnConsole(wine_test::HandoverProgram(), "handover.exe", folder), 0u);
+    EXPECT_EQ(read("_EF95.LCF"), kLauncherFile);
+    EXPECT_EQ(read("EF95.LCF"), kLauncherFile);
+    EXPECT_FALSE(wine_test::Exists(folder + "\\_EF95.LCH"));
+    ExpectDword("ShardlineInstalled");
+    ExpectDword("VexwallInstalled");
+    DWORD type = 0;
+    std::string data;
+    ASSERT_TRUE(wine_test::QueryValue(kEditionKey, "FolderPath", &type, &data));
+    EXPECT_EQ(data, std::string("C:\\Games\\Ironholder") + '\0');
+    ASSERT_TRUE(wine_test::QueryValue(kEditionKey, "InstallPath", &type, &data));
+    EXPECT_EQ(data, std::string("C:\\Games\\Ironholder\\EF95.EXE") + '\0');
+  }
 }
 
 // Run once in a prefix set to each Windows version Wine can report (the
