@@ -33,8 +33,8 @@ export -p >"$work/env"
 cat >"$work/run" <<'RUN'
 # One block ($2) on this terminal, in the folder and environment the last one left ($1: the work folder).
 stty rows 25 cols 200 2>/dev/null
-cd "$(cat "$1/cwd")"
 source "$1/env"
+cd "$(cat "$1/cwd")"  # after the variables, which hold an old PWD
 exec 2>&1
 source "$1/$2.sh"
 export -p >"$1/env"
