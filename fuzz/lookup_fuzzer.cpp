@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr std::string_view kListing = "tsl_temp.txt";
+std::string listing;  // "tsl_temp.txt" in a scratch folder
 constexpr std::string_view kUntouched = "(untouched)";
 
 void WriteListing(const std::string& bytes) {
-  std::FILE* file = std::fopen(std::string(kListing).c_str(), "wb");
+  std::FILE* file = std::fopen(listing.c_str(), "wb");
   if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
       std::fclose(file) != 0) {
     std::abort();
@@ -58,9 +58,9 @@ void CheckSlots(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-// Works in a scratch folder of its own, where the listing file is written.
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::EnterScratchFolder("lookup-fuzz");
+  listing = fuzz_support::MakeScratchFolder("lookup-fuzz") + "/tsl_temp.txt";
   return 0;
 }
 
@@ -69,13 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fuzz_support::DecodeChosenReads(data, size, reads)) return 0;
   bool missing = (reads.flags & 0x80u) != 0;
   if (missing) {
-    unlink(std::string(kListing).c_str());
+    unlink(listing.c_str());
   } else {
     WriteListing(reads.file);
   }
   MarkUntouched();
   fuzz_support::LimitReads(reads);
-  bool read = ReadQueryFile(BoundedText<255>(kListing));
+  bool read = ReadQueryFile(BoundedText<255>(listing));
   if (read == missing) std::abort();
   if (missing) {
     CheckUntouched();

@@ -1,7 +1,5 @@
 #include "scratch_folder.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -18,9 +16,9 @@ void RemoveScratch() {
 
 }  // namespace
 
-std::string EnterScratchFolder(const std::string& name) {
+std::string MakeScratchFolder(const std::string& name) {
   std::string pattern = "/tmp/handover-" + name + ".XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) std::abort();
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
   scratch = pattern;
   std::atexit(RemoveScratch);
   return scratch;

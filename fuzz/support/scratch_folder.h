@@ -5,8 +5,9 @@
 
 namespace fuzz_support {
 
-// Makes a new folder under /tmp named from `name`, makes it the current
-// folder and removes it with its contents when the process exits. Returns its path.
-std::string EnterScratchFolder(const std::string& name);
+// Makes a new folder under /tmp named from `name`, removed with its contents
+// when the process exits, and returns its path. The current folder stays, as
+// libFuzzer names its corpus folders relative to it.
+std::string MakeScratchFolder(const std::string& name);
 
 }  // namespace fuzz_support
