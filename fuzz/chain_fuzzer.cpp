@@ -103,6 +103,10 @@ void Seed(const std::string& folder) {
 int RunPass() {
   std::vector<std::string> env = {"PATH=" + bin + ":/usr/bin:/bin", "COMSPEC=" + bin + "/cmd",
                                   "HANDOVER_REGISTRY=" + scratch + "/registry.reg"};
+  // A coverage build's programs write their counts where the caller says.
+  if (const char* profile = std::getenv("LLVM_PROFILE_FILE")) {
+    env.push_back(std::string("LLVM_PROFILE_FILE=") + profile);
+  }
   std::string program = bin + "/handover";
   int terminal = -1;
   pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
