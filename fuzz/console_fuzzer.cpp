@@ -9,6 +9,7 @@
 // byte gives, from the bytes after it.
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -140,7 +141,9 @@ void CheckSame(ReferenceConsole& reference) {
 // calls take as the console; a thread reads and drops what they draw.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   int screen = -1;
-  if (openpty(&terminal, &screen, nullptr, nullptr, nullptr) != 0 || dup2(screen, 1) < 0) {
+  struct termios raw {};
+  cfmakeraw(&raw);  // no line discipline work on what is drawn
+  if (openpty(&terminal, &screen, nullptr, &raw, nullptr) != 0 || dup2(screen, 1) < 0) {
     std::abort();
   }
   close(screen);
