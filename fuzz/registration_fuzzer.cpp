@@ -36,6 +36,9 @@ void CheckCommand(const std::string& command, const std::vector<std::string>& ex
   }
 }
 
+// A built command's text: the one place that knows the builders' result type.
+std::string CommandText(const std::string& built) { return built; }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool quotable = !folder.empty() && folder.find_first_of(std::string("\"%\0", 3)) == std::string::npos;
   if (FolderCanBeQuoted(folder) != quotable) std::abort();
 
-  std::string folderCommand = BuildFolderPathCommand(folder);
-  std::string installCommand = BuildInstallPathCommand(folder);
+  std::string folderCommand = CommandText(BuildFolderPathCommand(folder));
+  std::string installCommand = CommandText(BuildInstallPathCommand(folder));
   if (!quotable) {
     if (!folderCommand.empty() || !installCommand.empty()) std::abort();
     return 0;
