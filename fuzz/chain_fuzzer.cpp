@@ -63,27 +63,12 @@ void WriteBytes(const std::string& name, const std::string& bytes) {
   if (!out) std::abort();
 }
 
-RegistryValue StringValue(const std::string& name, const std::string& text) {
-  RegistryValue value;
-  value.name = name;
-  value.text = text;
-  return value;
-}
-
-RegistryValue DwordValue(const std::string& name, std::uint32_t number) {
-  RegistryValue value;
-  value.name = name;
-  value.type = ValueType::Dword;
-  value.number = number;
-  return value;
-}
-
 // The registry before the pass: the folder (when a string can hold it) and
 // the edition's values as an earlier installation left them.
 void Seed(const std::string& folder) {
   Registry registry;
   if (folder.find('\0') == std::string::npos) {
-    SetValue(registry, kSourceKey, StringValue("ef_folder", folder));
+    SetValue(registry, kSourceKey, {"ef_folder", ValueType::String, folder, 0});
   } else {
     WriteBytes("listing.bin", "\r\n! REG.EXE VERSION 3.0\r\n\r\n" + kSourceKey +
                                   "\r\n    ef_folder\tREG_SZ\t" + folder + "\r\n\r\n");
@@ -91,10 +76,10 @@ void Seed(const std::string& folder) {
                               bin + "/reg.exe \"$@\"\n");
     if (chmod(At("reg.exe").c_str(), 0755) != 0) std::abort();
   }
-  SetValue(registry, kEditionKey, StringValue("FolderPath", kOldFolder));
-  SetValue(registry, kEditionKey, StringValue("InstallPath", kOldFolder + "\\EF95.EXE"));
-  SetValue(registry, kEditionKey, DwordValue("ShardlineInstalled", 0));
-  SetValue(registry, kEditionKey, DwordValue("VexwallInstalled", 7));
+  SetValue(registry, kEditionKey, {"FolderPath", ValueType::String, kOldFolder, 0});
+  SetValue(registry, kEditionKey, {"InstallPath", ValueType::String, kOldFolder + "\\EF95.EXE", 0});
+  SetValue(registry, kEditionKey, {"ShardlineInstalled", ValueType::Dword, "", 0});
+  SetValue(registry, kEditionKey, {"VexwallInstalled", ValueType::Dword, "", 7});
   WriteBytes("registry.reg", FormatRegistryText(registry));
 }
 
