@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Picks, from a folder of new fuzz inputs, those that reach product lines or
-branches (handover/ and platform/ outside platform/posix/) that the target's
+"""Picks, from a folder of new fuzz inputs, those that reach lines or branches
+of the project's code (handover/, platform/ and standins/) that the target's
 checked-in corpus does not, one by one, each only if it still adds some, and
 copies them into fuzz/corpus/<target>/ as campaign-<hash>.
 
@@ -21,13 +21,14 @@ import tempfile
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 
-def product_sources():
-    return sorted(glob.glob(str(ROOT / "handover/*.cpp")) + glob.glob(str(ROOT / "platform/*.cpp"))
-                  + glob.glob(str(ROOT / "platform/*.h")))
+def project_sources():
+    patterns = ["handover/*.cpp", "platform/*.cpp", "platform/*.h", "platform/posix/*.cpp",
+                "platform/posix/*.h", "standins/*/*.cpp", "standins/*/*.h"]
+    return sorted(path for pattern in patterns for path in glob.glob(str(ROOT / pattern)))
 
 
 def reached(build, target, inputs):
-    """The product's (file, line) and (file, line, branch) reached by running `inputs` once."""
+    """The (file, line) and (file, line, branch) of our code reached by running `inputs` once."""
     with tempfile.TemporaryDirectory() as work:
         env = dict(os.environ, LLVM_PROFILE_FILE=f"{work}/%p.profraw", HANDOVER_CHAIN_BIN=f"{build}/bin")
         subprocess.run([f"{build}/bin/{target}_fuzzer", "-runs=0", *map(str, inputs)], env=env,
@@ -36,7 +37,7 @@ def reached(build, target, inputs):
                         "-o", f"{work}/all.profdata"], check=True)
         lcov = subprocess.run(["llvm-cov", "export", "-format=lcov", f"{build}/bin/handover",
                                "-object", f"{build}/bin/{target}_fuzzer",
-                               f"-instr-profile={work}/all.profdata", *product_sources()],
+                               f"-instr-profile={work}/all.profdata", *project_sources()],
                               capture_output=True, text=True, check=True).stdout
     points = set()
     source = ""
