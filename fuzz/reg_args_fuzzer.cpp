@@ -1,5 +1,8 @@
-// The stand-in reg.exe's command line over arbitrary arguments: every verb's
-// reading answers, refusals say why, and an accepted key path is canonical.
+// The stand-in reg.exe's command line over arbitrary arguments, against a
+// reference grammar of a verb's arguments: KEY, then switches of the verb in
+// any order, each at most once, those that take a value followed by it.
+// It must accept and refuse exactly where the grammar does and give back the
+// same switches; refusals say why, and an accepted key path is canonical.
 // Byte 0 chooses the verb (even: add, odd: query); the rest, split at NUL
 // bytes, are the arguments after it.
 #include <cstddef>
@@ -16,6 +19,35 @@ namespace {
 const std::vector<SwitchSpec> kAdd = {{"/v", true}, {"/t", true}, {"/d", true}, {"/f", false}};
 const std::vector<SwitchSpec> kQuery = {{"/v", true}};
 
+std::string Lower(const std::string& text) {
+  std::string lower = text;
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower;
+}
+
+// The switches the grammar reads from args[2...], given[i] answering specs[i];
+// false where the grammar refuses them. The key path itself (args[1]) is
+// judged by the key-path rules, which the registry text's fuzzer covers.
+bool ReferenceSwitches(const std::vector<std::string>& args, const std::vector<SwitchSpec>& specs,
+                       std::vector<GivenSwitch>& given) {
+  given.assign(specs.size(), GivenSwitch{});
+  std::size_t at = 2;
+  while (at < args.size()) {
+    const std::string word = Lower(args[at++]);
+    std::size_t which = specs.size();
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+      if (word == specs[i].name) which = i;
+    }
+    if (which == specs.size() || given[which].given) return false;
+    given[which].given = true;
+    if (specs[which].takesValue) {
+      if (at == args.size()) return false;
+      given[which].value = args[at++];
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -31,16 +63,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (start < rest.size()) args.push_back(rest.substr(start));
 
   const std::vector<SwitchSpec>& specs = add ? kAdd : kQuery;
+  std::string referenceKey;
+  std::string problem;
+  std::vector<GivenSwitch> expected;
+  bool accepted = args.size() >= 2 && CanonicalKeyPath(args[1], referenceKey, problem) &&
+                  ReferenceSwitches(args, specs, expected);
+
   std::string keyPath;
   std::vector<GivenSwitch> given;
-  std::string problem;
-  if (!ReadVerbArgs(args, specs, keyPath, given, problem)) {
+  problem.clear();
+  bool ok = ReadVerbArgs(args, specs, keyPath, given, problem);
+  if (ok != accepted) std::abort();
+  if (!ok) {
     if (problem.empty()) std::abort();
     return 0;
   }
-  if (given.size() != specs.size()) std::abort();
+  if (keyPath != referenceKey || given.size() != specs.size()) std::abort();
   for (std::size_t i = 0; i < specs.size(); ++i) {
-    if (!specs[i].takesValue && !given[i].value.empty()) std::abort();
+    if (given[i].given != expected[i].given || given[i].value != expected[i].value) std::abort();
   }
   // Canonical: reading the path again changes nothing.
   std::string again;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "nth_call_fault.h"
 #include "posix_object.h"
@@ -153,6 +155,8 @@ bool OtherHolds(HANDLE handle, struct flock range) {
 struct ReadFault {
   posix_layer::NthCallFault call;
   DWORD error = 0;
+  std::vector<DWORD> sizes;  // LimitReadFileSizes: the largest reads, in turn
+  std::size_t nextSize = 0;
 };
 
 ReadFault& TheReadFault() {
@@ -182,6 +186,12 @@ void FailReadFileAt(unsigned long nth, DWORD error) {
   ReadFault& fault = TheReadFault();
   fault.call.FailAt(nth);
   fault.error = error;
+}
+
+void LimitReadFileSizes(std::vector<DWORD> sizes) {
+  ReadFault& fault = TheReadFault();
+  fault.sizes = std::move(sizes);
+  fault.nextSize = 0;
 }
 
 }  // namespace posix_layer
@@ -279,6 +289,10 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
   if (fault.call.CountCall()) {
     SetLastError(fault.error);
     return FALSE;
+  }
+  if (!fault.sizes.empty()) {
+    DWORD limit = fault.sizes[fault.nextSize++ % fault.sizes.size()];
+    if (limit < nNumberOfBytesToRead) nNumberOfBytesToRead = limit;
   }
   return Transfer(hFile, lpNumberOfBytesRead,
                   [&](int fd) { return read(fd, lpBuffer, nNumberOfBytesToRead); });
