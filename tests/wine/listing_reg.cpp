@@ -2,6 +2,8 @@
 // data from column 22: "", "! REG.EXE VERSION 3.0", "", the key, then four
 // blanks, name, TAB, type, TAB, data), reading Wine's registry; "add" and
 // every other verb go to Wine's own reg.exe with the command line unchanged.
+// As reg.exe does, it reads the value as Unicode and writes the listing in the
+// console's output code page, '?' for a character that page lacks.
 #include <windows.h>
 
 #include <cstdio>
@@ -12,6 +14,18 @@ namespace {
 
 constexpr const char* kRoot = "HKEY_LOCAL_MACHINE\\";
 
+std::wstring Wide(const std::string& text) {
+  wchar_t wide[1024] = {};
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide, 1023);
+  return wide;
+}
+
+std::string InConsolePage(const wchar_t* text) {
+  char bytes[2048] = {};
+  WideCharToMultiByte(GetConsoleOutputCP(), 0, text, -1, bytes, sizeof bytes - 1, nullptr, nullptr);
+  return bytes;
+}
+
 int Query(const std::string& keyPath, const std::string& name) {
   if (keyPath.compare(0, std::strlen(kRoot), kRoot) != 0) return 1;
   HKEY key = nullptr;
@@ -21,10 +35,10 @@ int Query(const std::string& keyPath, const std::string& name) {
                stderr);
     return 1;
   }
-  char data[1024] = {};
-  DWORD size = sizeof data - 1;
+  wchar_t data[1024] = {};
+  DWORD size = sizeof data - sizeof data[0];
   DWORD type = 0;
-  LONG status = RegQueryValueExA(key, name.c_str(), nullptr, &type,
+  LONG status = RegQueryValueExW(key, Wide(name).c_str(), nullptr, &type,
                                  reinterpret_cast<BYTE*>(data), &size);
   RegCloseKey(key);
   if (status != ERROR_SUCCESS) {
@@ -32,7 +46,7 @@ int Query(const std::string& keyPath, const std::string& name) {
                stderr);
     return 1;
   }
-  std::string shown = data;
+  std::string shown = InConsolePage(data);
   const char* typeName = "REG_SZ";
   if (type == REG_DWORD) {
     DWORD number = 0;

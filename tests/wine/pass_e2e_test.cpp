@@ -123,27 +123,8 @@ struct FolderCase {
 
 void PrintTo(const FolderCase& folderCase, std::ostream* out) { *out << folderCase.label; }
 
-// While it lives, the tests' registry tool, which lists a value on line 5, is
-// found ahead of Wine's.
-class ListingToolFirst {
- public:
-  ListingToolFirst() {
-    char path[32768] = {};
-    GetEnvironmentVariableA("PATH", path, sizeof path);
-    savedPath_ = path;
-    std::string ahead = wine_test::BinDir() + "\\listing-reg;" + savedPath_;
-    SetEnvironmentVariableA("PATH", ahead.c_str());
-  }
-  ~ListingToolFirst() { SetEnvironmentVariableA("PATH", savedPath_.c_str()); }
-  ListingToolFirst(const ListingToolFirst&) = delete;
-  ListingToolFirst& operator=(const ListingToolFirst&) = delete;
-
- private:
-  std::string savedPath_;
-};
-
 class ListingToolAhead : public testing::TestWithParam<FolderCase> {
-  ListingToolFirst listingTool_;
+  wine_test::ListingToolFirst listingTool_;
 };
 
 // A registry tool that lists the value on line 5 gives the folder, and Wine's
@@ -286,7 +267,7 @@ TEST(FullDiskUnderWine, PublishesNoHalfFileAndHealsOnceSpaceIsFreed) {
   char disk[MAX_PATH] = {};
   DWORD length = GetEnvironmentVariableA("HANDOVER_FULL_DISK", disk, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) GTEST_SKIP() << "no full-disk folder (full_disk.sh)";
-  ListingToolFirst listingTool;
+  wine_test::ListingToolFirst listingTool;
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
   for (bool masterThere : {false, true}) {
     SCOPED_TRACE(masterThere ? "a master and no live copy" : "a first run");

@@ -109,6 +109,32 @@ std::string InterpreterOutput(const std::string& commandLine, const std::string&
   return text;
 }
 
+ScopedVariable::ScopedVariable(const std::string& name, const char* value) : name_(name) {
+  std::vector<char> old(32768);
+  SetLastError(ERROR_SUCCESS);
+  DWORD length = GetEnvironmentVariableA(name.c_str(), old.data(), static_cast<DWORD>(old.size()));
+  wasSet_ = length > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+  saved_.assign(old.data(), length < old.size() ? length : 0);
+  SetEnvironmentVariableA(name.c_str(), value);
+}
+
+ScopedVariable::~ScopedVariable() {
+  SetEnvironmentVariableA(name_.c_str(), wasSet_ ? saved_.c_str() : nullptr);
+}
+
+namespace {
+
+std::string PathWithTheListingToolFirst() {
+  char path[32768] = {};
+  GetEnvironmentVariableA("PATH", path, sizeof path);
+  return BinDir() + "\\listing-reg;" + path;
+}
+
+}  // namespace
+
+ListingToolFirst::ListingToolFirst()
+    : ScopedVariable("PATH", PathWithTheListingToolFirst().c_str()) {}
+
 void FillScreen(char character, WORD attribute, COORD cursor) {
   HANDLE console = OpenConsole("CONOUT$");
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -142,18 +168,40 @@ Screen ReadScreen() {
   return screen;
 }
 
-void SetStringValue(const std::string& key, const std::string& name, const std::string& data) {
+namespace {
+
+// The key, made when it is missing, open for writing in `view`.
+HKEY WritableKey(const std::string& key, REGSAM view) {
   HKEY handle = nullptr;
-  RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle,
-                  nullptr);
+  RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE | view, nullptr,
+                  &handle, nullptr);
+  return handle;
+}
+
+}  // namespace
+
+void SetStringValue(const std::string& key, const std::string& name, const std::string& data,
+                    REGSAM view) {
+  HKEY handle = WritableKey(key, view);
   RegSetValueExA(handle, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                  static_cast<DWORD>(data.size() + 1));
   RegCloseKey(handle);
 }
 
-bool QueryValue(const std::string& key, const std::string& name, DWORD* type, std::string* data) {
+void SetUnicodeValue(const std::string& key, const std::string& name, const std::wstring& data,
+                     REGSAM view) {
+  HKEY handle = WritableKey(key, view);
+  std::wstring wideName(name.begin(), name.end());
+  RegSetValueExW(handle, wideName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                 static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(handle);
+}
+
+bool QueryValue(const std::string& key, const std::string& name, DWORD* type, std::string* data,
+                REGSAM view) {
   HKEY handle = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | view, &handle) !=
+      ERROR_SUCCESS) {
     return false;
   }
   char bytes[1024] = {};
@@ -166,9 +214,10 @@ bool QueryValue(const std::string& key, const std::string& name, DWORD* type, st
   return true;
 }
 
-bool KeyExists(const std::string& key) {
+bool KeyExists(const std::string& key, REGSAM view) {
   HKEY handle = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | view, &handle) !=
+      ERROR_SUCCESS) {
     return false;
   }
   RegCloseKey(handle);
@@ -176,5 +225,36 @@ bool KeyExists(const std::string& key) {
 }
 
 void DeleteKey(const std::string& key) { RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str()); }
+
+std::wstring RegeditExport(const std::string& key) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  std::string file = std::string(temp) + "regedit-export.reg";
+  DeleteFileA(file.c_str());
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  STARTUPINFOA startup{};
+  RunAndWait(std::string(windows) + "\\regedit.exe",
+             "regedit.exe /E \"" + file + "\" \"HKEY_LOCAL_MACHINE\\" + key + "\"", "C:\\", startup);
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.close();
+  DeleteFileA(file.c_str());
+  std::wstring text;
+  for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
+    text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[at]) |
+                                 static_cast<unsigned char>(bytes[at + 1]) << 8);
+  }
+  if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
+  return text;
+}
+
+std::string Utf8(const std::wstring& text) {
+  std::string bytes(text.size() * 3 + 1, '\0');
+  int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                   bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr);
+  bytes.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+  return bytes;
+}
 
 }  // namespace wine_test

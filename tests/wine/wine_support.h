@@ -52,12 +52,47 @@ struct Screen {
 void FillScreen(char character, WORD attribute, COORD cursor);
 Screen ReadScreen();
 
-// Registry values under HKEY_LOCAL_MACHINE\`key`.
-void SetStringValue(const std::string& key, const std::string& name, const std::string& data);
+// While it lives, the environment variable `name` has `value` (none when
+// null), for this program and what it starts; the old value comes back after.
+class ScopedVariable {
+ public:
+  ScopedVariable(const std::string& name, const char* value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  std::string name_;
+  std::string saved_;
+  bool wasSet_;
+};
+
+// While it lives, the tests' registry tool, which lists a value on line 5,
+// is found ahead of Wine's.
+class ListingToolFirst : public ScopedVariable {
+ public:
+  ListingToolFirst();
+};
+
+// Registry values under HKEY_LOCAL_MACHINE\`key`, in the registry view
+// `view`: 0 for this program's own, or KEY_WOW64_32KEY or KEY_WOW64_64KEY.
+void SetStringValue(const std::string& key, const std::string& name, const std::string& data,
+                    REGSAM view = 0);
+// The value recorded as Unicode, as a program of the other product would.
+void SetUnicodeValue(const std::string& key, const std::string& name, const std::wstring& data,
+                     REGSAM view = 0);
 // The value's type and bytes; false when the key or value is missing.
-bool QueryValue(const std::string& key, const std::string& name, DWORD* type, std::string* data);
-bool KeyExists(const std::string& key);
+bool QueryValue(const std::string& key, const std::string& name, DWORD* type, std::string* data,
+                REGSAM view = 0);
+bool KeyExists(const std::string& key, REGSAM view = 0);
 // Removes the key (which holds no subkeys) and its values, if it is there.
 void DeleteKey(const std::string& key);
+
+// What Wine's regedit.exe exports (/E) of HKEY_LOCAL_MACHINE\`key`: its
+// UTF-16 text without the byte-order mark, empty when it exported nothing.
+std::wstring RegeditExport(const std::string& key);
+
+// `text` in UTF-8, for failure messages.
+std::string Utf8(const std::wstring& text);
 
 }  // namespace wine_test
