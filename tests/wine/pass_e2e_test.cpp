@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "launcher_file.h"
 #include "temp_folder.h"
@@ -161,6 +162,91 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderCase{"TwoTrailingBackslashes", "D:\\Games\\\\", true},
                     FolderCase{"PercentSign", "C:\\100%\\Games", false}),
     [](const testing::TestParamInfo<FolderCase>& param) { return param.param.label; });
+
+// Each of `lines` from the start of a row of the cleared screen (a long one
+// wrapping onto the next), blanks after them, and the cursor below the last.
+void ExpectTheLinesOnTheClearedScreen(const std::vector<std::string>& lines) {
+  wine_test::Screen screen = wine_test::ReadScreen();
+  std::size_t width = screen.rows[0].size();
+  std::size_t row = 0;
+  for (const std::string& line : lines) {
+    std::size_t rows = line.size() / width + 1;
+    std::string cells = line + std::string(rows * width - line.size(), ' ');
+    for (std::size_t part = 0; part < rows && row < screen.rows.size(); ++part, ++row) {
+      EXPECT_EQ(screen.rows[row], cells.substr(part * width, width)) << "row " << row;
+    }
+  }
+  EXPECT_EQ(FirstNonBlankRow(screen, row), -1);
+  EXPECT_EQ(screen.cursor.X, 0);
+  EXPECT_EQ(screen.cursor.Y, static_cast<SHORT>(row));
+}
+
+// The line of a folder that can't be passed on, as the cleared screen shows it.
+constexpr const char* kRefusedFolderLine =
+    "The folder on line 5 of reg.exe's listing holds a character that can't be passed on: "
+    "FolderPath and InstallPath were not written";
+
+// The value as `regedit /E` writes it: "NAME"="DATA", backslashes and quotes escaped.
+std::wstring ExportedLine(const wchar_t* name, const std::wstring& data) {
+  std::wstring line = std::wstring(L"\"") + name + L"\"=\"";
+  for (wchar_t c : data) {
+    if (c == L'\\' || c == L'"') line += L'\\';
+    line += c;
+  }
+  return line + L"\"";
+}
+
+struct NonAsciiCase {
+  const char* label;
+  const wchar_t* folder;  // recorded as Unicode, as the other product does
+  bool written;           // false: refused, the string values keep their old data
+};
+
+void PrintTo(const NonAsciiCase& folderCase, std::ostream* out) { *out << folderCase.label; }
+
+class NonAsciiFolder : public testing::TestWithParam<NonAsciiCase> {
+  wine_test::ListingToolFirst listingTool_;
+};
+
+// A folder outside ASCII, listed in the console's page (437) as reg.exe does,
+// is registered as the other product recorded it, as regedit.exe exports it;
+// one that the ANSI page (1252) can't hold, or that reg.exe lists with '?'
+// for a character the console's page lacks, is refused with its line.
+TEST_P(NonAsciiFolder, IsRegisteredAsRecordedOrRefused) {
+  const NonAsciiCase& folderCase = GetParam();
+  wine_test::SetUnicodeValue(kSourceKey, "ef_folder", folderCase.folder);
+  const std::wstring oldFolder = L"C:\\Old Games\\";
+  wine_test::SetUnicodeValue(kEditionKey, "FolderPath", oldFolder);
+  wine_test::SetUnicodeValue(kEditionKey, "InstallPath", oldFolder + L"EF95.EXE");
+  ScratchDir scratch;
+  Prepare(scratch);
+
+  EXPECT_EQ(RunHandover(scratch), 0u);
+
+  ExpectLauncherFilesAndOneSetupStart(scratch);
+  ExpectDword("ShardlineInstalled");
+  ExpectDword("VexwallInstalled");
+  std::wstring folder = folderCase.written ? std::wstring(folderCase.folder) : oldFolder;
+  std::wstring exported = wine_test::RegeditExport(kEditionKey);
+  EXPECT_NE(exported.find(ExportedLine(L"FolderPath", folder) + L"\r\n"), std::wstring::npos)
+      << wine_test::Utf8(exported);
+  std::wstring installPath = folderCase.written ? folder + L"\\EF95.EXE" : oldFolder + L"EF95.EXE";
+  EXPECT_NE(exported.find(ExportedLine(L"InstallPath", installPath) + L"\r\n"),
+            std::wstring::npos)
+      << wine_test::Utf8(exported);
+  if (folderCase.written) {
+    ExpectTheLinesOnTheClearedScreen({});
+  } else {
+    ExpectTheLinesOnTheClearedScreen({kRefusedFolderLine});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, NonAsciiFolder,
+    testing::Values(NonAsciiCase{"UmlautInBothPages", L"C:\\Spiele\\\u00dcbung\\", true},
+                    NonAsciiCase{"OmegaTheAnsiPageLacks", L"C:\\Spiele\\\u03a9mega\\", false},
+                    NonAsciiCase{"EuroSignTheConsolePageLacks", L"C:\\Spiele\\\u20acuro\\", false}),
+    [](const testing::TestParamInfo<NonAsciiCase>& param) { return param.param.label; });
 
 // A folder named tsl_temp.txt keeps the query's output out and the file from
 // being opened: the message stands in the top-left cell of the cleared screen,
