@@ -3,6 +3,7 @@
 // buffer back through the console.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -391,6 +392,40 @@ TEST(FullDiskUnderWine, PublishesNoHalfFileAndHealsOnceSpaceIsFreed) {
     EXPECT_EQ(data, std::string("C:\\Games\\Ironholder") + '\0');
     ASSERT_TRUE(wine_test::QueryValue(kEditionKey, "InstallPath", &type, &data));
     EXPECT_EQ(data, std::string("C:\\Games\\Ironholder\\EF95.EXE") + '\0');
+  }
+}
+
+// In a 64-bit prefix (tests/wine/CMakeLists.txt runs it so), where the other
+// product, a 32-bit program too, recorded its folder in the 32-bit view: the
+// 32-bit interpreter and registry tool read and write that view, so the four
+// values land under WOW6432Node, as the 64-bit regedit.exe exports them, and
+// none in the 64-bit view.
+TEST(In64BitWindows, ThePassWritesItsValuesInThe32BitViewOnly) {
+  BOOL wow64 = FALSE;
+  ASSERT_TRUE(IsWow64Process(GetCurrentProcess(), &wow64));
+  ASSERT_TRUE(wow64) << "not a 64-bit prefix: run with wine-run --win64";
+  wine_test::ListingToolFirst listingTool;
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\", KEY_WOW64_32KEY);
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\The 64-bit View\\", KEY_WOW64_64KEY);
+  ScratchDir scratch;
+  Prepare(scratch);
+
+  EXPECT_EQ(RunHandover(scratch), 0u);
+
+  ExpectLauncherFilesAndOneSetupStart(scratch);
+  ExpectTheLinesOnTheClearedScreen({});
+  EXPECT_FALSE(wine_test::KeyExists(kEditionKey, KEY_WOW64_64KEY));
+  std::wstring native = wine_test::RegeditExport(std::string(kEditionKey));
+  std::wstring wow = wine_test::RegeditExport(
+      std::string("SOFTWARE\\WOW6432Node") + (kEditionKey + std::strlen("SOFTWARE")));
+  EXPECT_EQ(native.find(L"Kessmoor"), std::wstring::npos) << wine_test::Utf8(native);
+  for (const std::wstring& line :
+       {ExportedLine(L"FolderPath", L"C:\\Games\\Ironholder\\"),
+        ExportedLine(L"InstallPath", L"C:\\Games\\Ironholder\\\\EF95.EXE"),
+        std::wstring(L"\"ShardlineInstalled\"=dword:00000001"),
+        std::wstring(L"\"VexwallInstalled\"=dword:00000001")}) {
+    EXPECT_NE(wow.find(line + L"\r\n"), std::wstring::npos) << wine_test::Utf8(line) << " in\n"
+                                                           << wine_test::Utf8(wow);
   }
 }
 

@@ -234,8 +234,13 @@ std::wstring RegeditExport(const std::string& key) {
   char windows[MAX_PATH] = {};
   GetWindowsDirectoryA(windows, MAX_PATH);
   STARTUPINFOA startup{};
+  // In a 64-bit prefix Wine would start the 32-bit regedit.exe for this 32-bit
+  // program, which sees the 32-bit view: without the redirection it's the 64-bit one.
+  void* redirection = nullptr;
+  bool redirected = Wow64DisableWow64FsRedirection(&redirection) != FALSE;
   RunAndWait(std::string(windows) + "\\regedit.exe",
              "regedit.exe /E \"" + file + "\" \"HKEY_LOCAL_MACHINE\\" + key + "\"", "C:\\", startup);
+  if (redirected) Wow64RevertWow64FsRedirection(redirection);
   std::ifstream in(file, std::ios::binary);
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   in.close();

@@ -90,6 +90,7 @@ void DeleteKey(const std::string& key);
 
 // What Wine's regedit.exe exports (/E) of HKEY_LOCAL_MACHINE\`key`: its
 // UTF-16 text without the byte-order mark, empty when it exported nothing.
+// In a 64-bit prefix it is the 64-bit regedit.exe, which sees the 64-bit view.
 std::wstring RegeditExport(const std::string& key);
 
 // `text` in UTF-8, for failure messages.
