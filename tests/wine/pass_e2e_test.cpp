@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,14 +53,31 @@ void ExpectAttributesEverywhere(const wine_test::Screen& screen, WORD attribute)
   }
 }
 
-// Every cell blank in the text attribute and the cursor in the top-left cell.
-void ExpectBlankScreenWithTheCursorHome() {
+// Each of `lines` from the start of a row of the cleared screen (a long one
+// wrapping onto the next), blanks after them, the cursor below the last, and
+// every cell in the console's start-up `attribute`.
+void ExpectTheLinesOnTheClearedScreen(const std::vector<std::string>& lines,
+                                      WORD attribute = kTextAttribute) {
   wine_test::Screen screen = wine_test::ReadScreen();
-  EXPECT_EQ(FirstNonBlankRow(screen, 0), -1);
-  ExpectAttributesEverywhere(screen, kTextAttribute);
+  std::size_t width = screen.rows[0].size();
+  std::size_t row = 0;
+  for (const std::string& line : lines) {
+    std::size_t rows = line.size() / width + 1;
+    std::string cells = line + std::string(rows * width - line.size(), ' ');
+    for (std::size_t part = 0; part < rows && row < screen.rows.size(); ++part, ++row) {
+      EXPECT_EQ(screen.rows[row], cells.substr(part * width, width)) << "row " << row;
+    }
+  }
+  EXPECT_EQ(FirstNonBlankRow(screen, row), -1);
+  ExpectAttributesEverywhere(screen, attribute);
   EXPECT_EQ(screen.cursor.X, 0);
-  EXPECT_EQ(screen.cursor.Y, 0);
+  EXPECT_EQ(screen.cursor.Y, static_cast<SHORT>(row));
 }
+
+// The line of a folder never found, as the cleared screen shows it.
+constexpr const char* kNoFolderLine =
+    "The other product's key gave no folder on line 5 of reg.exe's listing: FolderPath and "
+    "InstallPath were not written";
 
 void ExpectDword(const char* name) {
   DWORD type = 0;
@@ -86,12 +104,13 @@ void ExpectLauncherFilesAndOneSetupStart(const ScratchDir& scratch) {
 }
 
 // With Wine's reg.exe the value stands on line 3 of the listing, so line 5,
-// column 22 gives an empty folder and the two string values are not written;
-// everything else of the pass happens, and the screen is blank at its end.
+// column 22 gives no folder and the two string values are not written;
+// everything else of the pass happens, and the cleared screen says so, with
+// an exit code of its own (40): the folder was never found.
 void ExpectTheWholePassWithWinesRegistryTool(const ScratchDir& scratch) {
   Prepare(scratch);
-  EXPECT_EQ(RunHandover(scratch), 0u);
-  ExpectBlankScreenWithTheCursorHome();
+  EXPECT_EQ(RunHandover(scratch), 40u);
+  ExpectTheLinesOnTheClearedScreen({kNoFolderLine});
   ExpectLauncherFilesAndOneSetupStart(scratch);
   ExpectDword("ShardlineInstalled");
   ExpectDword("VexwallInstalled");
@@ -99,8 +118,9 @@ void ExpectTheWholePassWithWinesRegistryTool(const ScratchDir& scratch) {
   EXPECT_FALSE(HasValue("InstallPath"));
 }
 
-// Wine's reg.exe lists the value on line 3: the whole pass but the string values.
-TEST(PassUnderWine, WithWinesRegistryToolWritesAllButTheStringValues) {
+// Wine's reg.exe lists the value on line 3: the whole pass but the string
+// values, and the folder never found reported.
+TEST(PassUnderWine, WithWinesRegistryToolWritesAllButTheStringValuesAndSaysSo) {
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
   ScratchDir scratch;
   std::string listing = wine_test::InterpreterOutput(
@@ -153,7 +173,7 @@ TEST_P(ListingToolAhead, WritesTheStringValuesFromTheFolder) {
   EXPECT_EQ(data, std::string(folderCase.folder) + '\0');
   ASSERT_TRUE(wine_test::QueryValue(kEditionKey, "InstallPath", &type, &data));
   EXPECT_EQ(data, std::string(folderCase.folder) + "\\EF95.EXE" + '\0');
-  EXPECT_EQ(FirstNonBlankRow(wine_test::ReadScreen(), 0), -1);
+  ExpectTheLinesOnTheClearedScreen({});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,24 +183,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderCase{"TwoTrailingBackslashes", "D:\\Games\\\\", true},
                     FolderCase{"PercentSign", "C:\\100%\\Games", false}),
     [](const testing::TestParamInfo<FolderCase>& param) { return param.param.label; });
-
-// Each of `lines` from the start of a row of the cleared screen (a long one
-// wrapping onto the next), blanks after them, and the cursor below the last.
-void ExpectTheLinesOnTheClearedScreen(const std::vector<std::string>& lines) {
-  wine_test::Screen screen = wine_test::ReadScreen();
-  std::size_t width = screen.rows[0].size();
-  std::size_t row = 0;
-  for (const std::string& line : lines) {
-    std::size_t rows = line.size() / width + 1;
-    std::string cells = line + std::string(rows * width - line.size(), ' ');
-    for (std::size_t part = 0; part < rows && row < screen.rows.size(); ++part, ++row) {
-      EXPECT_EQ(screen.rows[row], cells.substr(part * width, width)) << "row " << row;
-    }
-  }
-  EXPECT_EQ(FirstNonBlankRow(screen, row), -1);
-  EXPECT_EQ(screen.cursor.X, 0);
-  EXPECT_EQ(screen.cursor.Y, static_cast<SHORT>(row));
-}
 
 // The line of a folder that can't be passed on, as the cleared screen shows it.
 constexpr const char* kRefusedFolderLine =
@@ -299,6 +301,165 @@ INSTANTIATE_TEST_SUITE_P(StandardOutput, TemporaryFileInTheWay, testing::Values(
 // message keep the whole attribute, background bits and all.
 TEST(PassUnderWine, KeepsTheStartUpAttributeForTheClearAndTheMessage) {
   ExpectTheMessageWithTheListingInTheWay(false, 0x1F);
+}
+
+struct LiveCopyCase {
+  const char* label;
+  bool readOnly;       // else held open by the running launcher, which reads it
+  bool folderListed;   // false: Wine's reg.exe, whose listing gives no folder
+};
+
+void PrintTo(const LiveCopyCase& liveCase, std::ostream* out) { *out << liveCase.label; }
+
+class LiveCopyThatCannotBeDeleted : public testing::TestWithParam<LiveCopyCase> {};
+
+// A live copy that del refuses (read-only, as a copy from a CD keeps it, or
+// held open by the launcher): cmd.exe's copy would then ask whether to
+// overwrite it and wait for an answer, which never comes here (standard input
+// a pipe that gives nothing). The pass leaves the copy out, so it ends, keeps
+// the old live copy whole (Wine's copy, which never asks, would replace it),
+// starts the setup tool and says why the live copy was not replaced.
+TEST_P(LiveCopyThatCannotBeDeleted, IsKeptWholeAndThePassNeverWaitsForAnAnswer) {
+  const LiveCopyCase& liveCase = GetParam();
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+  ScratchDir scratch;
+  const std::string old = "RUN = . old.dat\r\n";
+  scratch.Write("EF95.LCF", old);
+  HANDLE launcher = INVALID_HANDLE_VALUE;
+  if (liveCase.readOnly) {
+    ASSERT_TRUE(SetFileAttributesA(scratch.File("EF95.LCF").c_str(), FILE_ATTRIBUTE_READONLY));
+  } else {
+    launcher = CreateFileA(scratch.File("EF95.LCF").c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(launcher, INVALID_HANDLE_VALUE);
+  }
+  Prepare(scratch);
+  HANDLE input = wine_test::InputThatNeverComes();
+  DWORD code = 0;
+  {
+    std::unique_ptr<wine_test::ListingToolFirst> listingTool;
+    if (liveCase.folderListed) listingTool = std::make_unique<wine_test::ListingToolFirst>();
+    code = wine_test::RunOnConsole(wine_test::HandoverProgram(), "handover.exe", scratch.File(""),
+                                   "", input, 60000);
+  }
+  if (launcher != INVALID_HANDLE_VALUE) CloseHandle(launcher);
+
+  ASSERT_NE(code, 0xFFFFFFFFu) << "the pass has not ended within a minute";
+  EXPECT_EQ(code, liveCase.folderListed ? 0u : 40u);
+  EXPECT_EQ(scratch.Read("EF95.LCF"), old);
+  EXPECT_EQ(scratch.Read("_EF95.LCF"), kLauncherFile);
+  ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
+  std::vector<std::string> lines;
+  if (!liveCase.folderListed) lines.push_back(kNoFolderLine);
+  lines.push_back("EF95.LCF could not be deleted (read-only or in use), so it was not replaced");
+  ExpectTheLinesOnTheClearedScreen(lines);
+  ExpectDword("VexwallInstalled");
+  EXPECT_EQ(HasValue("FolderPath"), liveCase.folderListed);
+  SetFileAttributesA(scratch.File("EF95.LCF").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, LiveCopyThatCannotBeDeleted,
+    testing::Values(LiveCopyCase{"ReadOnly", true, true}, LiveCopyCase{"HeldOpen", false, true},
+                    LiveCopyCase{"ReadOnlyAndNoFolder", true, false}),
+    [](const testing::TestParamInfo<LiveCopyCase>& param) { return param.param.label; });
+
+struct InterpreterCase {
+  const char* label;
+  const char* comspec;  // null: not set
+  const char* cause;
+};
+
+void PrintTo(const InterpreterCase& interpreterCase, std::ostream* out) {
+  *out << interpreterCase.label;
+}
+
+class QueryThatCannotRun : public testing::TestWithParam<InterpreterCase> {};
+
+// Where the query can't run, "Error opening file tsl_temp.txt" stays as it
+// was, and a second line says why; nothing else happens, and the exit code is 1.
+TEST_P(QueryThatCannotRun, EndsWithTheMessageAndItsCause) {
+  const InterpreterCase& interpreterCase = GetParam();
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+  ScratchDir scratch;
+  Prepare(scratch);
+  {
+    wine_test::ScopedVariable comspec("COMSPEC", interpreterCase.comspec);
+    EXPECT_EQ(RunHandover(scratch), 1u);
+  }
+  ExpectTheLinesOnTheClearedScreen({"Error opening file tsl_temp.txt", interpreterCase.cause});
+  EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
+  EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCF")));
+  EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interpreters, QueryThatCannotRun,
+    testing::Values(
+        InterpreterCase{"ComspecNotSet", nullptr,
+                        "COMSPEC is not set, so the registry query could not run"},
+        InterpreterCase{"ComspecNamesNoProgram", "C:\\windows\\no-such-interpreter.exe",
+                        "The interpreter named by COMSPEC could not be started: Windows error 2"}),
+    [](const testing::TestParamInfo<InterpreterCase>& param) { return param.param.label; });
+
+// What the screen shows, its rows one after another.
+std::string ScreenText() {
+  std::string text;
+  for (const std::string& row : wine_test::ReadScreen().rows) text += row;
+  return text;
+}
+
+// Makes the network folder \\srv\share, which Wine keeps in the prefix as
+// dosdevices/unc/srv/share, with the setup tool in it; its path.
+std::string MakeNetworkFolder() {
+  char prefix[MAX_PATH] = {};
+  DWORD length = GetEnvironmentVariableA("WINEPREFIX", prefix, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return "";
+  // Wine's drive Z: is the root folder.
+  std::string folder = std::string("Z:") + prefix;
+  for (char& c : folder) c = c == '/' ? '\\' : c;
+  for (const char* part : {"\\dosdevices\\unc", "\\srv", "\\share"}) {
+    folder += part;
+    CreateDirectoryA(folder.c_str(), nullptr);
+  }
+  const std::string share = "\\\\srv\\share";
+  CopyFileA((wine_test::BinDir() + "\\KNXSETUP.EXE").c_str(), (share + "\\KNXSETUP.EXE").c_str(),
+            FALSE);
+  return share;
+}
+
+// Started in a network folder, where cmd.exe would run every command in the
+// Windows folder instead: before any command and before its lock, the pass
+// says to run it from a folder with a drive letter, and ends with 1.
+TEST(PassUnderWine, RefusesANetworkFolderBeforeAnyCommand) {
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+  std::string share = MakeNetworkFolder();
+  ASSERT_TRUE(wine_test::Exists(share + "\\KNXSETUP.EXE")) << "no network folder " << share;
+  wine_test::FillScreen('#', kTextAttribute, {10, 5});
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, MAX_PATH);
+
+  // Wine starts a program given a network folder to start in in the Windows
+  // folder instead, but one that inherits it as its current folder runs there.
+  char own[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, own);
+  ASSERT_TRUE(SetCurrentDirectoryA(share.c_str()));
+  DWORD code = wine_test::RunOnConsole(wine_test::HandoverProgram(), "handover.exe", "");
+  SetCurrentDirectoryA(own);
+
+  EXPECT_EQ(code, 1u);
+
+  EXPECT_NE(ScreenText().find("This is a network folder, where cmd.exe can't run commands: run "
+                              "handover from a folder with a drive letter"),
+            std::string::npos);
+  for (const std::string& left :
+       {share + "\\_EF95.LCK", share + "\\tsl_temp.txt", share + "\\_EF95.LCF",
+        share + "\\setup.log", std::string(windows) + "\\tsl_temp.txt",
+        std::string(windows) + "\\_EF95.LCF"}) {
+    EXPECT_FALSE(wine_test::Exists(left)) << left;
+  }
+  EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
 }
 
 // A master that exists is left as it is and is what the live copy receives.
@@ -427,6 +588,37 @@ TEST(In64BitWindows, ThePassWritesItsValuesInThe32BitViewOnly) {
     EXPECT_NE(wow.find(line + L"\r\n"), std::wstring::npos) << wine_test::Utf8(line) << " in\n"
                                                            << wine_test::Utf8(wow);
   }
+}
+
+// Run as a user who is not root (tests/wine/CMakeLists.txt runs it so; as
+// root Wine lets a redirection replace a read-only file): a read-only
+// tsl_temp.txt left from an earlier run, naming another folder on line 5,
+// can't be replaced by the query's listing. The pass says so and what to do,
+// ends with 1 before any command, and the leftover is never registered.
+TEST(AsAUserWhoIsNotRoot, ALeftoverReadOnlyListingIsNeverRegistered) {
+  ScratchDir scratch;
+  const std::string leftover =
+      "\r\n! REG.EXE VERSION 3.0\r\n\r\nHKEY_LOCAL_MACHINE\\" + std::string(kSourceKey) +
+      "\r\n    ef_folder\tREG_SZ\tD:\\Stale\\\r\n\r\n";
+  scratch.Write("tsl_temp.txt", leftover);
+  ASSERT_TRUE(SetFileAttributesA(scratch.File("tsl_temp.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE writer = CreateFileA(scratch.File("tsl_temp.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  ASSERT_EQ(writer, INVALID_HANDLE_VALUE) << "a read-only file opens for writing: run as a user who is not root";
+  wine_test::ListingToolFirst listingTool;
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+  Prepare(scratch);
+
+  EXPECT_EQ(RunHandover(scratch), 1u);
+
+  ExpectTheLinesOnTheClearedScreen({"tsl_temp.txt is left from an earlier run and can't be replaced: "
+                                    "delete it (or clear its read-only attribute) and run handover again"});
+  EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
+  EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCF")));
+  EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));
+  EXPECT_EQ(scratch.Read("tsl_temp.txt"), leftover);
+  SetFileAttributesA(scratch.File("tsl_temp.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Run once in a prefix set to each Windows version Wine can report (the

@@ -14,11 +14,12 @@ HANDLE OpenConsole(const char* name) {
                      &inherit, OPEN_EXISTING, 0, nullptr);
 }
 
-// Starts and waits; the handles in `startup` (when set) are inherited.
+// Starts and waits up to `milliseconds`; the handles in `startup` (when set) are inherited.
 DWORD RunAndWait(const std::string& program, const std::string& commandLine,
-                 const std::string& folder, STARTUPINFOA& startup) {
+                 const std::string& folder, STARTUPINFOA& startup,
+                 DWORD milliseconds = INFINITE) {
   HANDLE process = Start(program, commandLine, folder, startup);
-  return process == nullptr ? 0xFFFFFFFFu : WaitForExit(process, INFINITE);
+  return process == nullptr ? 0xFFFFFFFFu : WaitForExit(process, milliseconds);
 }
 
 }  // namespace
@@ -29,7 +30,7 @@ HANDLE Start(const std::string& program, std::string commandLine, const std::str
   startup.cb = sizeof startup;
   BOOL inherits = (startup.dwFlags & STARTF_USESTDHANDLES) != 0 ? TRUE : FALSE;
   if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, inherits, 0, nullptr,
-                      folder.c_str(), &startup, &process)) {
+                      folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
     return nullptr;
   }
   CloseHandle(process.hThread);
@@ -74,8 +75,9 @@ bool WaitForLines(const std::string& path, std::size_t lines, double seconds) {
 }
 
 DWORD RunOnConsole(const std::string& program, const std::string& commandLine,
-                   const std::string& folder, const std::string& outputFile) {
-  HANDLE input = OpenConsole("CONIN$");
+                   const std::string& folder, const std::string& outputFile, HANDLE given,
+                   DWORD milliseconds) {
+  HANDLE input = given != nullptr ? given : OpenConsole("CONIN$");
   HANDLE console = OpenConsole("CONOUT$");
   HANDLE output = console;
   if (!outputFile.empty()) {
@@ -88,11 +90,21 @@ DWORD RunOnConsole(const std::string& program, const std::string& commandLine,
   startup.hStdInput = input;
   startup.hStdOutput = output;
   startup.hStdError = console;
-  DWORD code = RunAndWait(program, commandLine, folder, startup);
-  CloseHandle(input);
+  DWORD code = RunAndWait(program, commandLine, folder, startup, milliseconds);
+  if (given == nullptr) CloseHandle(input);
   if (output != console) CloseHandle(output);
   CloseHandle(console);
   return code;
+}
+
+HANDLE InputThatNeverComes() {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE reader = nullptr;
+  HANDLE writer = nullptr;
+  CreatePipe(&reader, &writer, &inherit, 0);
+  // Not inherited, and never closed: no child can see the pipe's end.
+  SetHandleInformation(writer, HANDLE_FLAG_INHERIT, 0);
+  return reader;
 }
 
 std::string InterpreterOutput(const std::string& commandLine, const std::string& folder) {

@@ -21,7 +21,8 @@ bool Exists(const std::string& path);
 // Waits up to `seconds` for `path` to hold at least `lines` LF-ended lines.
 bool WaitForLines(const std::string& path, std::size_t lines, double seconds);
 
-// Starts `commandLine` with `program` in `folder`, without waiting; the
+// Starts `commandLine` with `program` in `folder` (empty: this program's
+// current folder), without waiting; the
 // process, or null when it could not start. The standard handles in `startup`
 // (STARTF_USESTDHANDLES) are inherited, no other handle is.
 HANDLE Start(const std::string& program, std::string commandLine, const std::string& folder,
@@ -33,9 +34,17 @@ DWORD WaitForExit(HANDLE process, DWORD milliseconds);
 
 // Runs `commandLine` with `program` in `folder` on this program's console
 // (standard handles on the console, as in a console window, or standard
-// output into the file `outputFile` when one is named); its exit code.
+// output into the file `outputFile` when one is named, standard input from
+// `input` when it is not null); its exit code, or 0xFFFFFFFF when it has not
+// ended within `milliseconds` (it is left running then).
 DWORD RunOnConsole(const std::string& program, const std::string& commandLine,
-                   const std::string& folder, const std::string& outputFile = "");
+                   const std::string& folder, const std::string& outputFile = "",
+                   HANDLE input = nullptr, DWORD milliseconds = INFINITE);
+
+// An inheritable handle for standard input that never gives a byte nor its
+// end: the read end of a pipe whose write end stays open, unwritten, until
+// the program ends.
+HANDLE InputThatNeverComes();
 
 // Runs `commandLine` through Wine's cmd.exe /C in `folder`, standard output
 // going to a file; returns what it wrote.
