@@ -116,6 +116,7 @@ struct ListingCase {
   const char* name;
   std::string listing;     // what the query writes into the temporary file
   std::string folderPath;  // FolderPath afterwards
+  int exitCode = 0;        // 40 where line 5 gives no folder
 };
 
 void PrintTo(const ListingCase& c, std::ostream* out) { *out << c.name; }
@@ -125,7 +126,7 @@ class ListingContents : public WhatHappens, public testing::WithParamInterface<L
 TEST_P(ListingContents, EndTheUsualPassWithWhatTheFolderTextAllows) {
   e2e::InstallListingRegTool(folder.Path(), GetParam().listing);
   e2e::RunResult run = Pass(Options());
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, GetParam().exitCode);
   ExpectCompleted(GetParam().folderPath);
 }
 
@@ -140,12 +141,12 @@ std::string Oversized() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListingContents,
     testing::Values(
-        ListingCase{"empty_file", "", kOldFolder},
+        ListingCase{"empty_file", "", kOldFolder, 40},
         ListingCase{"oversized", Oversized(), "C:\\" + std::string(176, 'g')},
         ListingCase{"ctrl_z_starting_line_3",
                     "\r\n! REG.EXE VERSION 3.0\r\n\x1a\r\n" + kSourceKey + "\r\n" +
                         ValueLine(kRecordedFolder) + "\r\n",
-                    kOldFolder},
+                    kOldFolder, 40},
         ListingCase{"nul_before_the_folder",
                     std::string("\r\n! REG.EXE\0VERSION 3.0\r\n\0\r\n", 28) + kSourceKey + "\r\n" +
                         ValueLine(kRecordedFolder) + "\r\n",
