@@ -38,14 +38,11 @@ bool ConsoleTextToAnsi(std::string_view text, char* ansi, std::size_t capacity,
   int units = MultiByteToWideChar(consolePage, 0, text.data(), static_cast<int>(text.size()),
                                   wide, kMostUnits);
   if (units == 0) return false;
-  BOOL usedDefault = FALSE;
-  // The UTF-8 page refuses the flag (the call would fail); the round trip below still checks.
-  BOOL* usedDefaultFlag = ansiPage == CP_UTF8 ? nullptr : &usedDefault;
   int bytes = WideCharToMultiByte(ansiPage, 0, wide, units, ansi, static_cast<int>(capacity),
-                                  nullptr, usedDefaultFlag);
-  if (bytes == 0 || usedDefault) return false;
-  // Windows maps a character the page lacks to a look-alike ("best fit") without
-  // using the default character: only an exact conversion reads back the same.
+                                  nullptr, nullptr);
+  if (bytes == 0) return false;
+  // A character the page lacks became the default character ("?"), or on
+  // Windows a look-alike ("best fit"): only an exact conversion reads back the same.
   WCHAR back[kMostUnits];
   int backUnits = MultiByteToWideChar(ansiPage, 0, ansi, bytes, back, kMostUnits);
   if (backUnits != units || !SameUnits(back, wide, units)) return false;

@@ -231,7 +231,6 @@ BOOL ReadConsoleOutputAttribute(HANDLE hConsoleOutput, WORD* lpAttribute, DWORD 
 // Code pages.
 constexpr UINT CP_ACP = 0;
 constexpr UINT CP_OEMCP = 1;
-constexpr UINT CP_UTF8 = 65001;
 
 UINT GetACP();
 UINT GetConsoleOutputCP();
