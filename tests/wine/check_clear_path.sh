@@ -32,8 +32,11 @@ clears=1
 thread=
 if [[ -n $program ]]; then
   mkdir "$work/pass"
+  # With Wine's reg.exe the pass finds no folder: its exit code is 40.
+  status=0
   (cd "$work/pass" && HANDOVER_WINEDEBUG=+relay "$wine_run" "$prefix" --fresh --version "$version" \
-    --console "$program" >/dev/null 2>"$trace")
+    --console "$program" >/dev/null 2>"$trace") || status=$?
+  [[ $status == 40 ]] || { echo "the pass ended with $status, not 40" >&2; exit 1; }
   clears=2
   # The tool's own thread: the one that hands the interpreter "- /C" command lines.
   thread=$(grep -m1 -o '^[0-9a-f]*:Call KERNEL32\.CreateProcessA([^,]*,[^ ]* "- /C' "$trace" | cut -d: -f1)

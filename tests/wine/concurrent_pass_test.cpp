@@ -1,5 +1,6 @@
 // Two handover.exe passes started at once in one folder under Wine, with
-// Wine's cmd.exe: they run one after the other and the launcher files stay whole.
+// Wine's cmd.exe and reg.exe (so no folder is found): they run one after the
+// other and the launcher files stay whole.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,7 +31,9 @@ TEST(PassesAtOnceUnderWine, RunOneAfterTheOtherAndLeaveTheLauncherFilesWhole) {
       pass = StartPass(scratch.File(""));
       ASSERT_NE(pass, nullptr);
     }
-    for (HANDLE pass : passes) EXPECT_EQ(wine_test::WaitForExit(pass, 60000), 0u);
+    for (HANDLE pass : passes) {
+      EXPECT_EQ(wine_test::WaitForExit(pass, 60000), wine_test::kFolderNeverFoundExit);
+    }
     EXPECT_EQ(scratch.Read("_EF95.LCF"), kLauncherFile);
     EXPECT_EQ(scratch.Read("EF95.LCF"), kLauncherFile);
     EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCH")));

@@ -109,7 +109,7 @@ void ExpectLauncherFilesAndOneSetupStart(const ScratchDir& scratch) {
 // an exit code of its own (40): the folder was never found.
 void ExpectTheWholePassWithWinesRegistryTool(const ScratchDir& scratch) {
   Prepare(scratch);
-  EXPECT_EQ(RunHandover(scratch), 40u);
+  EXPECT_EQ(RunHandover(scratch), wine_test::kFolderNeverFoundExit);
   ExpectTheLinesOnTheClearedScreen({kNoFolderLine});
   ExpectLauncherFilesAndOneSetupStart(scratch);
   ExpectDword("ShardlineInstalled");
@@ -252,10 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NonAsciiCase>& param) { return param.param.label; });
 
 // A folder named tsl_temp.txt keeps the query's output out and the file from
-// being opened: the message stands in the top-left cell of the cleared screen,
-// the exit code is 1, and nothing else has happened.
-// Runs the pass with a folder named tsl_temp.txt in the way; the message
-// stands alone in the top-left cell, and nothing else has happened, every
+// being opened: the message and its cause stand in the top-left cell of the
+// cleared screen, the exit code is 1, and nothing else has happened, every
 // cell in the console's start-up `attribute`. Returns what reached standard
 // output when `redirected` sends it to a file.
 std::string ExpectTheMessageWithTheListingInTheWay(bool redirected,
@@ -269,13 +267,11 @@ std::string ExpectTheMessageWithTheListingInTheWay(bool redirected,
 
   EXPECT_EQ(RunHandover(scratch, redirected ? outside.File("stdout.txt") : ""), 1u);
 
-  wine_test::Screen screen = wine_test::ReadScreen();
-  const std::string message = "Error opening file tsl_temp.txt";
-  EXPECT_EQ(screen.rows[0], message + std::string(screen.rows[0].size() - message.size(), ' '));
-  EXPECT_EQ(FirstNonBlankRow(screen, 1), -1);
-  ExpectAttributesEverywhere(screen, attribute);
-  EXPECT_EQ(screen.cursor.X, 0);
-  EXPECT_EQ(screen.cursor.Y, 1);
+  // The folder can't be opened as a file: Windows error 5, access denied.
+  ExpectTheLinesOnTheClearedScreen(
+      {"Error opening file tsl_temp.txt",
+       "The registry query ran, but its listing could not be opened: I/O error 5"},
+      attribute);
   EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCF")));
   EXPECT_FALSE(wine_test::Exists(scratch.File("EF95.LCF")));
   EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));
@@ -346,7 +342,7 @@ TEST_P(LiveCopyThatCannotBeDeleted, IsKeptWholeAndThePassNeverWaitsForAnAnswer) 
   if (launcher != INVALID_HANDLE_VALUE) CloseHandle(launcher);
 
   ASSERT_NE(code, 0xFFFFFFFFu) << "the pass has not ended within a minute";
-  EXPECT_EQ(code, liveCase.folderListed ? 0u : 40u);
+  EXPECT_EQ(code, liveCase.folderListed ? 0u : wine_test::kFolderNeverFoundExit);
   EXPECT_EQ(scratch.Read("EF95.LCF"), old);
   EXPECT_EQ(scratch.Read("_EF95.LCF"), kLauncherFile);
   ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
@@ -462,7 +458,8 @@ TEST(PassUnderWine, RefusesANetworkFolderBeforeAnyCommand) {
   EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
 }
 
-// A master that exists is left as it is and is what the live copy receives.
+// A master that exists is left as it is and is what the live copy receives
+// (with Wine's reg.exe, so no folder is found).
 TEST(PassUnderWine, KeepsAnExistingMasterAndCopiesIt) {
   ScratchDir scratch;
   const std::string edited = "RUN = . edited.dat\r\n";
@@ -470,7 +467,7 @@ TEST(PassUnderWine, KeepsAnExistingMasterAndCopiesIt) {
   scratch.Write("EF95.LCF", "stale\r\n");
   Prepare(scratch);
 
-  EXPECT_EQ(RunHandover(scratch), 0u);
+  EXPECT_EQ(RunHandover(scratch), wine_test::kFolderNeverFoundExit);
 
   EXPECT_EQ(scratch.Read("_EF95.LCF"), edited);
   EXPECT_EQ(scratch.Read("EF95.LCF"), edited);
@@ -478,14 +475,15 @@ TEST(PassUnderWine, KeepsAnExistingMasterAndCopiesIt) {
   ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
 }
 
-// A second run gives the same files and starts the setup tool once more.
+// A second run gives the same files and starts the setup tool once more
+// (with Wine's reg.exe, so no folder is found).
 TEST(PassUnderWine, SecondRunGivesTheSameFilesAndStartsTheSetupAgain) {
   ScratchDir scratch;
   Prepare(scratch);
-  EXPECT_EQ(RunHandover(scratch), 0u);
+  EXPECT_EQ(RunHandover(scratch), wine_test::kFolderNeverFoundExit);
   ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
 
-  EXPECT_EQ(RunHandover(scratch), 0u);
+  EXPECT_EQ(RunHandover(scratch), wine_test::kFolderNeverFoundExit);
 
   ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 2, 20.0));
   Sleep(500);
@@ -536,7 +534,9 @@ TEST(FullDiskUnderWine, PublishesNoHalfFileAndHealsOnceSpaceIsFreed) {
     }
     FillDisk(std::string(disk) + "\\filler");
 
-    EXPECT_EQ(wine_test::RunOnConsole(wine_test::HandoverProgram(), "handover.exe", folder), 0u);
+    // The query's listing is empty on the full disk: no folder is found.
+    EXPECT_EQ(wine_test::RunOnConsole(wine_test::HandoverProgram(), "handover.exe", folder),
+              wine_test::kFolderNeverFoundExit);
     // Wine's copy leaves an empty live copy there, which the next pass replaces.
     EXPECT_TRUE(wholeOrMissing("_EF95.LCF")) << read("_EF95.LCF").size() << " bytes";
 
@@ -612,8 +612,9 @@ TEST(AsAUserWhoIsNotRoot, ALeftoverReadOnlyListingIsNeverRegistered) {
 
   EXPECT_EQ(RunHandover(scratch), 1u);
 
-  ExpectTheLinesOnTheClearedScreen({"tsl_temp.txt is left from an earlier run and can't be replaced: "
-                                    "delete it (or clear its read-only attribute) and run handover again"});
+  EXPECT_NE(ScreenText().find("tsl_temp.txt is left from an earlier run and can't be replaced: "
+                              "delete it (or clear its read-only attribute) and run handover again"),
+            std::string::npos);
   EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
   EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCF")));
   EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));

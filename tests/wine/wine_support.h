@@ -9,6 +9,10 @@
 
 namespace wine_test {
 
+// The exit code of a pass whose listing gave no folder, as with Wine's own
+// reg.exe, which lists the value on line 3: the rest of the pass is done.
+constexpr DWORD kFolderNeverFoundExit = 40;
+
 // The folder this test program was started from (the build tree's bin/).
 std::string BinDir();
 
