@@ -103,6 +103,16 @@ void ExpectLauncherFilesAndOneSetupStart(const ScratchDir& scratch) {
   EXPECT_EQ(scratch.Read("setup.log"), "started\n");
 }
 
+// Runs the pass in `scratch` and checks what every complete pass does: exit
+// code 0, the launcher files, one start of the setup tool, the two 32-bit values.
+void ExpectACompletePass(const ScratchDir& scratch) {
+  Prepare(scratch);
+  EXPECT_EQ(RunHandover(scratch), 0u);
+  ExpectLauncherFilesAndOneSetupStart(scratch);
+  ExpectDword("ShardlineInstalled");
+  ExpectDword("VexwallInstalled");
+}
+
 // With Wine's reg.exe the value stands on line 3 of the listing, so line 5,
 // column 22 gives no folder and the two string values are not written;
 // everything else of the pass happens, and the cleared screen says so, with
@@ -137,6 +147,12 @@ TEST(PassUnderWine, WithWinesRegistryToolWritesAllButTheStringValuesAndSaysSo) {
   EXPECT_NE(dword.find("    VexwallInstalled    REG_DWORD    0x1\r\n"), std::string::npos) << dword;
 }
 
+// Names each case's test of a table by the case's label.
+template <class Case>
+std::string ByLabel(const testing::TestParamInfo<Case>& param) {
+  return param.param.label;
+}
+
 struct FolderCase {
   const char* label;
   const char* folder;
@@ -145,9 +161,13 @@ struct FolderCase {
 
 void PrintTo(const FolderCase& folderCase, std::ostream* out) { *out << folderCase.label; }
 
-class ListingToolAhead : public testing::TestWithParam<FolderCase> {
+// A table whose cases run with the tests' listing tool ahead of Wine's reg.exe.
+template <class Case>
+class WithTheListingTool : public testing::TestWithParam<Case> {
   wine_test::ListingToolFirst listingTool_;
 };
+
+using ListingToolAhead = WithTheListingTool<FolderCase>;
 
 // A registry tool that lists the value on line 5 gives the folder, and Wine's
 // reg.exe stores both string values exactly, trailing backslashes included.
@@ -155,13 +175,7 @@ TEST_P(ListingToolAhead, WritesTheStringValuesFromTheFolder) {
   const FolderCase& folderCase = GetParam();
   wine_test::SetStringValue(kSourceKey, "ef_folder", folderCase.folder);
   ScratchDir scratch;
-  Prepare(scratch);
-
-  EXPECT_EQ(RunHandover(scratch), 0u);
-
-  ExpectLauncherFilesAndOneSetupStart(scratch);
-  ExpectDword("ShardlineInstalled");
-  ExpectDword("VexwallInstalled");
+  ExpectACompletePass(scratch);
   DWORD type = 0;
   std::string data;
   ASSERT_EQ(wine_test::QueryValue(kEditionKey, "FolderPath", &type, &data), folderCase.written);
@@ -182,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderCase{"BlanksAndTrailingBackslash", "C:\\Program Files\\Iron Holder\\", true},
                     FolderCase{"TwoTrailingBackslashes", "D:\\Games\\\\", true},
                     FolderCase{"PercentSign", "C:\\100%\\Games", false}),
-    [](const testing::TestParamInfo<FolderCase>& param) { return param.param.label; });
+    ByLabel<FolderCase>);
 
 // The line of a folder that can't be passed on, as the cleared screen shows it.
 constexpr const char* kRefusedFolderLine =
@@ -207,9 +221,7 @@ struct NonAsciiCase {
 
 void PrintTo(const NonAsciiCase& folderCase, std::ostream* out) { *out << folderCase.label; }
 
-class NonAsciiFolder : public testing::TestWithParam<NonAsciiCase> {
-  wine_test::ListingToolFirst listingTool_;
-};
+using NonAsciiFolder = WithTheListingTool<NonAsciiCase>;
 
 // A folder outside ASCII, listed in the console's page (437) as reg.exe does,
 // is registered as the other product recorded it, as regedit.exe exports it;
@@ -222,13 +234,7 @@ TEST_P(NonAsciiFolder, IsRegisteredAsRecordedOrRefused) {
   wine_test::SetUnicodeValue(kEditionKey, "FolderPath", oldFolder);
   wine_test::SetUnicodeValue(kEditionKey, "InstallPath", oldFolder + L"EF95.EXE");
   ScratchDir scratch;
-  Prepare(scratch);
-
-  EXPECT_EQ(RunHandover(scratch), 0u);
-
-  ExpectLauncherFilesAndOneSetupStart(scratch);
-  ExpectDword("ShardlineInstalled");
-  ExpectDword("VexwallInstalled");
+  ExpectACompletePass(scratch);
   std::wstring folder = folderCase.written ? std::wstring(folderCase.folder) : oldFolder;
   std::wstring exported = wine_test::RegeditExport(kEditionKey);
   EXPECT_NE(exported.find(ExportedLine(L"FolderPath", folder) + L"\r\n"), std::wstring::npos)
@@ -249,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NonAsciiCase{"UmlautInBothPages", L"C:\\Spiele\\\u00dcbung\\", true},
                     NonAsciiCase{"OmegaTheAnsiPageLacks", L"C:\\Spiele\\\u03a9mega\\", false},
                     NonAsciiCase{"EuroSignTheConsolePageLacks", L"C:\\Spiele\\\u20acuro\\", false}),
-    [](const testing::TestParamInfo<NonAsciiCase>& param) { return param.param.label; });
+    ByLabel<NonAsciiCase>);
 
 // A folder named tsl_temp.txt keeps the query's output out and the file from
 // being opened: the message and its cause stand in the top-left cell of the
@@ -359,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
     Causes, LiveCopyThatCannotBeDeleted,
     testing::Values(LiveCopyCase{"ReadOnly", true, true}, LiveCopyCase{"HeldOpen", false, true},
                     LiveCopyCase{"ReadOnlyAndNoFolder", true, false}),
-    [](const testing::TestParamInfo<LiveCopyCase>& param) { return param.param.label; });
+    ByLabel<LiveCopyCase>);
 
 struct InterpreterCase {
   const char* label;
@@ -397,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "COMSPEC is not set, so the registry query could not run"},
         InterpreterCase{"ComspecNamesNoProgram", "C:\\windows\\no-such-interpreter.exe",
                         "The interpreter named by COMSPEC could not be started: Windows error 2"}),
-    [](const testing::TestParamInfo<InterpreterCase>& param) { return param.param.label; });
+    ByLabel<InterpreterCase>);
 
 // What the screen shows, its rows one after another.
 std::string ScreenText() {
@@ -569,11 +575,7 @@ TEST(In64BitWindows, ThePassWritesItsValuesInThe32BitViewOnly) {
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\", KEY_WOW64_32KEY);
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\The 64-bit View\\", KEY_WOW64_64KEY);
   ScratchDir scratch;
-  Prepare(scratch);
-
-  EXPECT_EQ(RunHandover(scratch), 0u);
-
-  ExpectLauncherFilesAndOneSetupStart(scratch);
+  ExpectACompletePass(scratch);
   ExpectTheLinesOnTheClearedScreen({});
   EXPECT_FALSE(wine_test::KeyExists(kEditionKey, KEY_WOW64_64KEY));
   std::wstring native = wine_test::RegeditExport(std::string(kEditionKey));
