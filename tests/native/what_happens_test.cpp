@@ -37,6 +37,15 @@ std::string Listing(const std::string& line5) {
 
 std::string ValueLine(const std::string& data) { return "    ef_folder\tREG_SZ\t" + data; }
 
+const std::string kNoFolderLine =
+    "The other product's key gave no folder on line 5 of reg.exe's listing: FolderPath and "
+    "InstallPath were not written";
+const std::string kRefusedLine =
+    "The folder on line 5 of reg.exe's listing holds a character that can't be passed on: "
+    "FolderPath and InstallPath were not written";
+const std::string kLiveCopyKeptLine =
+    "EF95.LCF could not be deleted (read-only or in use), so it was not replaced";
+
 // A scratch folder with the setup tool in place, and a registry file (in a
 // folder of its own) seeded with the recorded folder and old edition values.
 class WhatHappens : public testing::Test {
@@ -49,9 +58,12 @@ class WhatHappens : public testing::Test {
 
   std::string Registry() const { return registryFolder.File("registry.reg"); }
 
-  // An empty `comspec` leaves COMSPEC out.
+  // An empty `comspec` leaves COMSPEC out. A pass still running after 30 s
+  // waits on something (a question no one answers) and is killed.
   e2e::RunOptions Options(const std::string& comspec = e2e::BinPath("cmd")) const {
-    return e2e::PassOptions(folder.Path(), comspec, Registry());
+    e2e::RunOptions options = e2e::PassOptions(folder.Path(), comspec, Registry());
+    options.killAfterSeconds = 30;
+    return options;
   }
 
   e2e::RunResult Pass(const e2e::RunOptions& options,
@@ -128,18 +140,23 @@ class WhatHappens : public testing::Test {
     EXPECT_EQ(screen.rows, rows) << run.out;
   }
 
+  // A pass that could not delete the live copy "old live copy": it ended, with
+  // the copy left out (it would have asked whether to overwrite, on a terminal
+  // whose input never comes) and the old live copy whole; the rest was done.
+  void ExpectLiveCopyKept(const e2e::RunResult& run) const {
+    ASSERT_FALSE(run.killed) << "the pass waited on a question: " << run.out;
+    EXPECT_EQ(run.exitCode, 0);
+    ExpectShown(run, {kLiveCopyKeptLine});
+    EXPECT_EQ(e2e::ReadFileBytes(folder.File("EF95.LCF")), "old live copy\r\n");
+    EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCF")).size(), 120u);
+    EXPECT_EQ(Edition("FolderPath"), kRecordedFolder);
+    EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), 1, 10.0));
+  }
+
   e2e::ScratchDir folder;
   e2e::ScratchDir registryFolder;
 };
 
-const std::string kNoFolderLine =
-    "The other product's key gave no folder on line 5 of reg.exe's listing: FolderPath and "
-    "InstallPath were not written";
-const std::string kRefusedLine =
-    "The folder on line 5 of reg.exe's listing holds a character that can't be passed on: "
-    "FolderPath and InstallPath were not written";
-const std::string kLiveCopyKeptLine =
-    "EF95.LCF could not be deleted (read-only or in use), so it was not replaced";
 
 struct ListingCase {
   const char* name;
@@ -247,13 +264,7 @@ TEST_F(WhatHappens, ALiveCopyThatCannotBeDeletedStaysAsItWas) {
   chmod(folder.Path().c_str(), 01777);
   chmod(registryFolder.Path().c_str(), 0777);
   e2e::WriteFileBytes(folder.File("EF95.LCF"), "old live copy\r\n");
-  e2e::RunResult run = Pass(Options(), e2e::UnprivilegedHandover());
-  EXPECT_EQ(run.exitCode, 0);
-  ExpectShown(run, {kLiveCopyKeptLine});
-  EXPECT_EQ(e2e::ReadFileBytes(folder.File("EF95.LCF")), "old live copy\r\n");
-  EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCF")).size(), 120u);
-  EXPECT_EQ(Edition("FolderPath"), kRecordedFolder);
-  EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), 1, 10.0));
+  ExpectLiveCopyKept(Pass(Options(), e2e::UnprivilegedHandover()));
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"EF95.LCF", "KNXSETUP.EXE", "_EF95.LCF",
                                                        "_EF95.LCK", "setup.log"}));
 }
@@ -264,16 +275,7 @@ TEST_F(WhatHappens, ALiveCopyThatCannotBeDeletedStaysAsItWas) {
 TEST_F(WhatHappens, AReadOnlyLiveCopyIsKeptAndNoQuestionHoldsThePass) {
   e2e::WriteFileBytes(folder.File("EF95.LCF"), "old live copy\r\n");
   chmod(folder.File("EF95.LCF").c_str(), 0444);
-  e2e::RunOptions options = Options();
-  options.killAfterSeconds = 30;
-  e2e::RunResult run = Pass(options);
-  ASSERT_FALSE(run.killed) << "the pass waited on a question: " << run.out;
-  EXPECT_EQ(run.exitCode, 0);
-  ExpectShown(run, {kLiveCopyKeptLine});
-  EXPECT_EQ(e2e::ReadFileBytes(folder.File("EF95.LCF")), "old live copy\r\n");
-  EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCF")).size(), 120u);
-  EXPECT_EQ(Edition("FolderPath"), kRecordedFolder);
-  EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), 1, 10.0));
+  ExpectLiveCopyKept(Pass(Options()));
 }
 
 // A read-only tsl_temp.txt left by an earlier pass holds another folder: the
