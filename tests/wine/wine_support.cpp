@@ -200,20 +200,17 @@ void SetStringValue(const std::string& key, const std::string& name, const std::
   RegCloseKey(handle);
 }
 
-void SetUnicodeValue(const std::string& key, const std::string& name, const std::wstring& data,
-                     REGSAM view) {
-  HKEY handle = WritableKey(key, view);
+void SetUnicodeValue(const std::string& key, const std::string& name, const std::wstring& data) {
+  HKEY handle = WritableKey(key, 0);
   std::wstring wideName(name.begin(), name.end());
   RegSetValueExW(handle, wideName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                  static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(handle);
 }
 
-bool QueryValue(const std::string& key, const std::string& name, DWORD* type, std::string* data,
-                REGSAM view) {
+bool QueryValue(const std::string& key, const std::string& name, DWORD* type, std::string* data) {
   HKEY handle = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | view, &handle) !=
-      ERROR_SUCCESS) {
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
     return false;
   }
   char bytes[1024] = {};

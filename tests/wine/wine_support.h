@@ -92,11 +92,9 @@ class ListingToolFirst : public ScopedVariable {
 void SetStringValue(const std::string& key, const std::string& name, const std::string& data,
                     REGSAM view = 0);
 // The value recorded as Unicode, as a program of the other product would.
-void SetUnicodeValue(const std::string& key, const std::string& name, const std::wstring& data,
-                     REGSAM view = 0);
+void SetUnicodeValue(const std::string& key, const std::string& name, const std::wstring& data);
 // The value's type and bytes; false when the key or value is missing.
-bool QueryValue(const std::string& key, const std::string& name, DWORD* type, std::string* data,
-                REGSAM view = 0);
+bool QueryValue(const std::string& key, const std::string& name, DWORD* type, std::string* data);
 bool KeyExists(const std::string& key, REGSAM view = 0);
 // Removes the key (which holds no subkeys) and its values, if it is there.
 void DeleteKey(const std::string& key);
