@@ -119,6 +119,14 @@ commands failures \
   '/C copy source.txt fresh.txt'
 run_case failures 0
 
+# A read-only file (no write permission, as Wine keeps the attribute): del
+# refuses it and it stays.
+new_case read_only_delete
+put read_only_delete locked.txt 'kept\r\n'
+chmod a-w "$work/read_only_delete/native/locked.txt" "$work/read_only_delete/windows/locked.txt"
+commands read_only_delete '/C del locked.txt' '/C del locked.txt >nul'
+run_case read_only_delete 0
+
 if [[ $failures -gt 0 ]]; then
   echo "$failures case(s) left different files" >&2
   exit 1
