@@ -304,6 +304,22 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                   [&](int fd) { return write(fd, lpBuffer, nNumberOfBytesToWrite); });
 }
 
+// The file's data and size reach the disk before the call returns.
+BOOL FlushFileBuffers(HANDLE hFile) {
+  int fd = FileDescriptor(hFile);
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  int result = 0;
+  do {
+    result = fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return TRUE;
+  SetLastErrorFromTransfer();
+  return FALSE;
+}
+
 DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
                      DWORD dwMoveMethod) {
   int fd = FileDescriptor(hFile);
