@@ -4,18 +4,21 @@
 //
 // The folder the pass takes is what the listing's line 5 gives from column
 // 22: the stored text up to its first CR or LF, at most 179 characters. When
-// that can be quoted (not empty, no '"', '%' or NUL) and the stand-in
-// interpreter takes it (no control byte but TAB), FolderPath is it byte for
+// that can be quoted (not empty, no '"', '%', '?' or NUL), the stand-in
+// interpreter takes it (no control byte but TAB) and the listing's code page
+// (437; the stored text is in 1252) holds all of it, FolderPath is it byte for
 // byte and InstallPath it and "\EF95.EXE"; otherwise both keep what they
-// held. The two DWORDs are 1, and both launcher files hold the 120 bytes.
+// held. The two DWORDs are 1, both launcher files hold the 120 bytes, and the
+// exit code is 0, or 40 when the folder is empty.
 //
 // The programs come from HANDOVER_CHAIN_BIN when it is set (a build without
 // sanitizers starts each of a pass's 21 processes several times faster),
 // else from this fuzzer's own bin/ folder. Their coverage is not fed back.
 //
 // Input: the folder text, its first 300 bytes. One with a NUL byte (which a
-// registry string can't hold) is listed by a reg.exe placed in the folder
-// ahead of the stand-in, which hands every other call on to it.
+// registry string can't hold) is listed, in page 437 as the stand-in would, by
+// a reg.exe placed in the folder ahead of the stand-in, which hands every
+// other call on to it.
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/stat.h>
@@ -35,6 +38,7 @@
 #include "registry.h"
 #include "registry_text.h"
 #include "scratch_folder.h"
+#include "win32.h"
 
 namespace {
 
@@ -63,6 +67,23 @@ void WriteBytes(const std::string& name, const std::string& bytes) {
   if (!out) std::abort();
 }
 
+// `text`, stored in page 1252, as reg.exe lists it: in page 437, with "?" for
+// a character that page lacks.
+std::string Listed(const std::string& text) {
+  std::string listed;
+  for (char c : text) {
+    WCHAR unit = 0;
+    char shown = '?';
+    BOOL lacking = FALSE;
+    if (MultiByteToWideChar(1252, 0, &c, 1, &unit, 1) != 1 ||
+        WideCharToMultiByte(437, 0, &unit, 1, &shown, 1, nullptr, &lacking) != 1 || lacking) {
+      shown = '?';
+    }
+    listed += shown;
+  }
+  return listed;
+}
+
 // The registry before the pass: the folder (when a string can hold it) and
 // the edition's values as an earlier installation left them.
 void Seed(const std::string& folder) {
@@ -71,7 +92,7 @@ void Seed(const std::string& folder) {
     SetValue(registry, kSourceKey, {"ef_folder", ValueType::String, folder, 0});
   } else {
     WriteBytes("listing.bin", "\r\n! REG.EXE VERSION 3.0\r\n\r\n" + kSourceKey +
-                                  "\r\n    ef_folder\tREG_SZ\t" + folder + "\r\n\r\n");
+                                  "\r\n    ef_folder\tREG_SZ\t" + Listed(folder) + "\r\n\r\n");
     WriteBytes("reg.exe", "#!/bin/sh\nif [ \"$1\" = query ]; then exec cat listing.bin; fi\nexec " +
                               bin + "/reg.exe \"$@\"\n");
     if (chmod(At("reg.exe").c_str(), 0755) != 0) std::abort();
@@ -133,7 +154,8 @@ bool Registered(const std::string& folder) {
   if (folder.empty()) return false;
   for (char c : folder) {
     bool control = static_cast<unsigned char>(c) < 32 && c != '\t';
-    if (c == '"' || c == '%' || control) return false;
+    // "?" also stands for a character the listing's page lacks.
+    if (c == '"' || c == '%' || control || Listed(std::string(1, c)) == "?") return false;
   }
   return true;
 }
@@ -177,11 +199,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unlink(At(name).c_str());
   }
   Seed(stored);
-  if (RunPass() != 0) std::abort();
+  std::string folder = TakenFolder(stored);
+  if (RunPass() != (folder.empty() ? 40 : 0)) std::abort();
 
   RegistryParse after = ParseRegistryText(ReadBytes("registry.reg"));
   if (!after.ok) std::abort();
-  std::string folder = TakenFolder(stored);
   bool registered = Registered(folder);
   ExpectString(after.registry, "FolderPath", registered ? folder : kOldFolder);
   ExpectString(after.registry, "InstallPath", (registered ? folder : kOldFolder) + "\\EF95.EXE");

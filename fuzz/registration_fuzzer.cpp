@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The folders the tool can hold: InstallFolder's capacity.
   if (size > kInstallFolderCapacity) return 0;
   std::string folder(reinterpret_cast<const char*>(data), size);
-  bool quotable = !folder.empty() && folder.find_first_of(std::string("\"%\0", 3)) == std::string::npos;
+  bool quotable = !folder.empty() && folder.find_first_of(std::string("\"%?\0", 4)) == std::string::npos;
   if (FolderCanBeQuoted(folder) != quotable) std::abort();
 
   std::string folderCommand(BuildFolderPathCommand(folder).View());

@@ -1,5 +1,6 @@
 #include "edition_registration.h"
 
+#include "code_page.h"
 #include "install_folder.h"
 
 namespace {
@@ -48,7 +49,7 @@ CommandText BuildStringCommand(std::string_view prefix, std::string_view folder,
 bool FolderCanBeQuoted(std::string_view folder) {
   if (folder.empty()) return false;
   for (char c : folder) {
-    if (c == '"' || c == '%' || c == '\0') return false;
+    if (c == '"' || c == '%' || c == '\0' || c == '?') return false;
   }
   return true;
 }
@@ -63,12 +64,22 @@ CommandText BuildInstallPathCommand(std::string_view folder) {
   return BuildStringCommand(kInstallPrefix, folder, 0, kInstallSuffix);
 }
 
-void RegisterEdition() {
-  std::string_view folder = InstallFolder.View();
-  if (FolderCanBeQuoted(folder)) {
-    RunCommand(BuildFolderPathCommand(folder).View());
-    RunCommand(BuildInstallPathCommand(folder).View());
+FolderRegistration RegisterEdition() {
+  FolderRegistration outcome = FolderRegistration::NotFound;
+  if (!InstallFolder.Empty()) {
+    // The listing is in the console's code page; a command line is read in the ANSI one.
+    char ansi[kInstallFolderCapacity];
+    std::size_t length = 0;
+    outcome = FolderRegistration::Refused;
+    if (ConsoleTextToAnsi(InstallFolder.View(), ansi, sizeof ansi, length) &&
+        FolderCanBeQuoted(std::string_view(ansi, length))) {
+      std::string_view folder(ansi, length);
+      RunCommand(BuildFolderPathCommand(folder).View());
+      RunCommand(BuildInstallPathCommand(folder).View());
+      outcome = FolderRegistration::Written;
+    }
   }
   RunCommand(kShardlineCommand);
   RunCommand(kVexwallCommand);
+  return outcome;
 }

@@ -7,6 +7,8 @@
 
 // True when `folder` can stand between double quotes in a command without
 // changing what it does: not empty, and no double quote, percent sign or NUL.
+// Nor a question mark: no file name holds one, and reg.exe writes it into its
+// listing for a character the console's code page lacks.
 bool FolderCanBeQuoted(std::string_view folder);
 
 // The command writing FolderPath: `folder` between double quotes, its trailing
@@ -17,6 +19,13 @@ CommandText BuildFolderPathCommand(std::string_view folder);
 // when the folder can't be quoted.
 CommandText BuildInstallPathCommand(std::string_view folder);
 
-// Writes FolderPath and InstallPath from InstallFolder (only when it can be
-// quoted), then ShardlineInstalled and VexwallInstalled, through reg.exe.
-void RegisterEdition();
+enum class FolderRegistration {
+  Written,   // FolderPath and InstallPath were handed to reg.exe
+  NotFound,  // InstallFolder is empty: the listing gave no folder
+  Refused,   // the folder can't be quoted or has no exact form in the ANSI code page
+};
+
+// Writes FolderPath and InstallPath from InstallFolder, turned from the
+// console's code page into the ANSI one (only when it converts exactly and can
+// be quoted), then ShardlineInstalled and VexwallInstalled, through reg.exe.
+FolderRegistration RegisterEdition();

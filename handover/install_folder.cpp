@@ -17,12 +17,44 @@ constexpr std::string_view kQueryCommand =
     "/C reg.exe query \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media\\QM Games\\"
     "Ironholder Warfare The Silver Ledger\" /v ef_folder >tsl_temp.txt";
 constexpr std::string_view kDeleteCommand = "/C del tsl_temp.txt >nul";
+constexpr const char* kListingName = "tsl_temp.txt";
 
 // The listing's value line, and the column where the value's data begins.
 constexpr std::int32_t kFolderLine = 5;
 constexpr std::size_t kFolderColumn = 22;
 
 TextFile queryFile;
+
+// True when a "tsl_temp.txt" is there that can't be opened for writing (it is
+// read-only, say): the query's redirection could not replace it either, and
+// what it holds would be an earlier pass's listing. A folder of that name
+// holds no listing at all.
+bool ListingCannotBeReplaced() {
+  DWORD attributes = GetFileAttributesA(kListingName);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return false;
+  }
+  HANDLE file = CreateFileA(kListingName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_ACCESS_DENIED;
+  CloseHandle(file);
+  return false;
+}
+
+// Why the listing could not be opened, from the query's start and the open's error.
+BoundedText<255> OpenFailureCause(const CommandResult& query, std::uint16_t openError) {
+  BoundedText<255> cause;
+  if (query.startError != 0 && GetEnvironmentValue("COMSPEC").Empty()) {
+    cause.Assign("COMSPEC is not set, so the registry query could not run");
+  } else if (query.startError != 0) {
+    cause.Assign("The interpreter named by COMSPEC could not be started: Windows error ");
+    AppendDecimal(cause, query.startError);
+  } else {
+    cause.Assign("The registry query ran, but its listing could not be opened: I/O error ");
+    AppendDecimal(cause, openError);
+  }
+  return cause;
+}
 
 }  // namespace
 
@@ -44,13 +76,19 @@ bool ReadQueryFile(const BoundedText<255>& name) {
 }
 
 void ReadInstallFolder() {
-  RunCommand(kQueryCommand);
+  if (ListingCannotBeReplaced()) {
+    ConsoleWriteLine("tsl_temp.txt is left from an earlier run and can't be replaced: delete it "
+                     "(or clear its read-only attribute) and run handover again");
+    ExitWithCode(1);
+  }
+  CommandResult query = RunCommand(kQueryCommand);
   ClearScreen();
-  BoundedText<12> fileName("tsl_temp.txt");
+  BoundedText<12> fileName(kListingName);
   if (!ReadQueryFile(BoundedText<255>(fileName.View()))) {
     BoundedText<255> message("Error opening file ");
     message.Append(fileName.View());
     ConsoleWriteLine(message.View());
+    ConsoleWriteLine(OpenFailureCause(query, queryFile.openError).View());
     ExitWithCode(1);
   }
   RunCommand(kDeleteCommand);

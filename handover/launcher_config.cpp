@@ -22,6 +22,7 @@ constexpr const char* kLauncherCommands[] = {
     "/C start KNXSETUP.EXE",
 };
 constexpr std::size_t kRenameCommand = 4;
+constexpr std::size_t kCopyCommand = 6;
 
 // The 120 bytes that commands 1 to 4 write into the build file.
 constexpr std::string_view kMaster =
@@ -41,12 +42,26 @@ bool BuildFileIsHalf() {
   return std::string_view(bytes, length) != kMaster;
 }
 
+// True unless "EF95.LCF" is known to be gone. A live copy that del could not
+// remove (read-only, or held open by the launcher) would make copy ask whether
+// to overwrite it, and wait for an answer that never comes.
+bool LiveCopyRemains() {
+  if (GetFileAttributesA("EF95.LCF") != INVALID_FILE_ATTRIBUTES) return true;
+  return GetLastError() != ERROR_FILE_NOT_FOUND;
+}
+
 }  // namespace
 
-void PrepareLauncherConfig() {
+bool PrepareLauncherConfig() {
+  bool copied = true;
   for (std::size_t i = 0; i < sizeof kLauncherCommands / sizeof kLauncherCommands[0]; ++i) {
     // A half build stays "_EF95.LCH": the next pass truncates and rebuilds it.
     if (i == kRenameCommand && BuildFileIsHalf()) continue;
+    if (i == kCopyCommand && LiveCopyRemains()) {
+      copied = false;
+      continue;
+    }
     RunCommand(kLauncherCommands[i]);
   }
+  return copied;
 }

@@ -4,5 +4,6 @@
 // Builds the master "_EF95.LCF" once, replaces the live copy "EF95.LCF" and
 // starts "KNXSETUP.EXE", all as interpreter commands whose results are ignored;
 // the rename that publishes the master is left out while "_EF95.LCH" is there
-// and does not hold the whole master.
-void PrepareLauncherConfig();
+// and does not hold the whole master. False when the copy was left out: the
+// live copy could not be deleted and is kept as it was.
+bool PrepareLauncherConfig();

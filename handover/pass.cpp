@@ -19,21 +19,53 @@ constexpr const char* kPassLockName = "_EF95.LCK";
 // refused lock, ERROR_LOCK_VIOLATION (33), having run no command.
 constexpr DWORD kLockWaitBound = 60000;
 
+// The exit code of a pass that found no folder in the listing: no Windows
+// error code has this number, so no fatal report ends with it.
+constexpr std::uint16_t kFolderNotFoundExit = 40;
+
 void ShowWaiting() { ConsoleWriteLine("Waiting for another pass in this folder to end"); }
+
+// cmd.exe can't work in a network folder ("\\server\share"): it would run every
+// command in the Windows folder instead, with the files written there.
+bool InNetworkFolder() {
+  char folder[261];
+  DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
+  return length >= 2 && length < sizeof folder && folder[0] == '\\' && folder[1] == '\\';
+}
+
+// After the final clear: what the pass could not do, one line each.
+void ShowWhatWasLeftUndone(FolderRegistration folder, bool copied) {
+  if (folder == FolderRegistration::NotFound) {
+    ConsoleWriteLine("The other product's key gave no folder on line 5 of reg.exe's listing: "
+                     "FolderPath and InstallPath were not written");
+  } else if (folder == FolderRegistration::Refused) {
+    ConsoleWriteLine("The folder on line 5 of reg.exe's listing holds a character that can't be "
+                     "passed on: FolderPath and InstallPath were not written");
+  }
+  if (!copied) {
+    ConsoleWriteLine("EF95.LCF could not be deleted (read-only or in use), so it was not replaced");
+  }
+}
 
 }  // namespace
 
 void RunPass() {
   TakeStdHandles();
   InitConsole();
+  if (InNetworkFolder()) {
+    ConsoleWriteLine("This is a network folder, where cmd.exe can't run commands: run handover "
+                     "from a folder with a drive letter");
+    ExitWithCode(1);
+  }
   // Where the lock can't be had (a folder that can't be written) the pass runs without it.
   if (TakeFolderLock(kPassLockName, kLockWaitBound, ShowWaiting) == FolderLockResult::GaveUp) {
     ConsoleWriteLine("Another pass in this folder still holds _EF95.LCK: nothing was done");
     ExitWithCode(ERROR_LOCK_VIOLATION);
   }
   ReadInstallFolder();
-  RegisterEdition();
-  PrepareLauncherConfig();
+  FolderRegistration folder = RegisterEdition();
+  bool copied = PrepareLauncherConfig();
   ClearScreen();
-  ExitWithCode(0);
+  ShowWhatWasLeftUndone(folder, copied);
+  ExitWithCode(folder == FolderRegistration::NotFound ? kFolderNotFoundExit : 0);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 template <std::size_t Capacity>
@@ -40,3 +41,15 @@ class BoundedText {
   char chars_[Capacity] = {};
   std::size_t length_ = 0;
 };
+
+// Appends `number` in decimal, with no leading zeros or blanks.
+template <std::size_t Capacity>
+void AppendDecimal(BoundedText<Capacity>& text, std::uint32_t number) {
+  char digits[10];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  while (count > 0) text.Append(digits[--count]);
+}

@@ -15,17 +15,6 @@ namespace {
 
 using ReportLine = BoundedText<255>;
 
-// `number` in decimal, with no leading zeros or blanks.
-void AppendDecimal(ReportLine& line, std::uint16_t number) {
-  char digits[5];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + number % 10);
-    number = static_cast<std::uint16_t>(number / 10);
-  } while (number != 0);
-  while (count > 0) line.Append(digits[--count]);
-}
-
 // "0x" and `offset` in 8 upper-case hexadecimal digits.
 void AppendHexAddress(ReportLine& line, std::uint32_t offset) {
   line.Append("0x");

@@ -113,6 +113,13 @@ bool TakeShareLock(int fd, DWORD shareMode) {
   return result == 0 || errno != EWOULDBLOCK;
 }
 
+// Windows' read-only attribute is a file without its owner's write permission,
+// as Wine maps it: no one may open it for writing, root included.
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
+
 bool DeletesHeldFiles() {
   const char* setting = std::getenv("HANDOVER_TEST_DELETE_AS_WIN95");
   return setting != nullptr && std::strcmp(setting, "1") == 0;
@@ -206,7 +213,8 @@ HANDLE GetStdHandle(DWORD nStdHandle) {
 }
 
 // A backslash separates folders, as "/" does. A directory cannot be opened as
-// a file: ERROR_ACCESS_DENIED, as on Windows. Sharing: see TakeShareLock.
+// a file, nor a read-only file for writing: ERROR_ACCESS_DENIED, as on
+// Windows. Sharing: see TakeShareLock.
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition, DWORD, HANDLE) {
   if (std::strcmp(lpFileName, "CONOUT$") == 0) return posix_layer::OpenConsoleOutput();
@@ -222,6 +230,10 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     case OPEN_ALWAYS: flags |= O_CREAT; break;
     case TRUNCATE_EXISTING: break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+  }
+  if (writes && IsReadOnlyFile(path)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
   }
   int fd = -1;
   do {
@@ -258,6 +270,40 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
 // FILE_SHARE_DELETE, a file that an open handle holds is not deleted
 // (ERROR_SHARING_VIOLATION), nor is a directory (ERROR_ACCESS_DENIED). Test
 // hook: HANDOVER_TEST_DELETE_AS_WIN95=1 deletes a held file, as Windows 95 does.
+DWORD GetFileAttributesA(LPCSTR lpFileName) {
+  std::string path = PosixPath(lpFileName);
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    SetLastErrorFromOpen(path);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  if (S_ISDIR(info.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  return IsReadOnlyFile(path) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+}
+
+DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
+  char* cwd = getcwd(nullptr, 0);
+  if (cwd == nullptr) {
+    posix_layer::SetLastErrorFromErrno();
+    return 0;
+  }
+  std::string path(cwd);
+  std::free(cwd);
+  const char* uncRoot = std::getenv("HANDOVER_TEST_UNC_ROOT");
+  std::string root = uncRoot != nullptr ? uncRoot : "";
+  std::string shown = "Z:" + path;
+  if (!root.empty() && path.compare(0, root.size(), root) == 0 && path.size() > root.size() &&
+      path[root.size()] == '/') {
+    shown = "/" + path.substr(root.size());
+  }
+  for (char& c : shown) {
+    if (c == '/') c = '\\';
+  }
+  if (nBufferLength < shown.size() + 1) return static_cast<DWORD>(shown.size() + 1);
+  std::memcpy(lpBuffer, shown.c_str(), shown.size() + 1);
+  return static_cast<DWORD>(shown.size());
+}
+
 BOOL DeleteFileA(LPCSTR lpFileName) {
   std::string path = PosixPath(lpFileName);
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -13,6 +13,26 @@
 
 namespace {
 
+// cmd.exe's copy asks before it replaces a file, unless run from a batch file
+// (copy /?): true for an answer of Yes or All read from standard input, false
+// for No or when the input ends. Any other answer asks again.
+bool AnswersOverwrite(const std::string& target) {
+  for (;;) {
+    WriteAll(STDOUT_FILENO, "Overwrite " + target + "? (Yes/No/All): ");
+    std::string answer;
+    char c = 0;
+    ssize_t got = 0;
+    while ((got = read(STDIN_FILENO, &c, 1)) == 1 && c != '\n') answer += c;
+    if (got < 0 && errno == EINTR) continue;
+    if (!answer.empty() && (answer[0] == 'y' || answer[0] == 'Y' || answer[0] == 'a' ||
+                            answer[0] == 'A')) {
+      return true;
+    }
+    if (!answer.empty() && (answer[0] == 'n' || answer[0] == 'N')) return false;
+    if (got != 1) return false;
+  }
+}
+
 // Renames without replacing: renameat2 where the file system has it, else link and unlink.
 bool RenameNoReplace(const char* from, const char* to) {
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
@@ -42,6 +62,11 @@ bool FillCopy(int in, int out, mode_t mode) {
 
 }  // namespace
 
+bool IsReadOnly(const std::string& name) {
+  struct stat info {};
+  return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
+
 int RunEcho(const std::string& text) {
   if (!WriteAll(STDOUT_FILENO, text + "\r\n")) return FailWithErrno("echo: cannot write");
   return 0;
@@ -55,6 +80,7 @@ int RunRename(const std::string& from, const std::string& to) {
 }
 
 int RunDelete(const std::string& name) {
+  if (IsReadOnly(name)) return Fail("Access is denied.");
   if (unlink(name.c_str()) == 0) return 0;
   if (errno == ENOENT) return Fail("del: no such file: " + name);
   return FailWithErrno("del: cannot delete " + name);
@@ -69,13 +95,28 @@ int RunCopy(const std::string& source, const std::string& target) {
     close(in);
     return Fail("copy: not a file: " + source);
   }
+  struct stat existing {};
+  bool replaces = stat(target.c_str(), &existing) == 0;
+  if (replaces && existing.st_dev == info.st_dev && existing.st_ino == info.st_ino) {
+    close(in);
+    return Fail("copy: The file cannot be copied onto itself.");
+  }
+  if (replaces && !AnswersOverwrite(target)) {
+    close(in);
+    return Fail("copy: " + target + " was not replaced");
+  }
+  if (replaces && IsReadOnly(target)) {
+    close(in);
+    return Fail("Access is denied.");
+  }
   char temp[] = ".cmd-copy-XXXXXX";
   int out = mkostemp(temp, O_CLOEXEC);
   if (out < 0) {
     close(in);
     return FailWithErrno("copy: cannot create a file in the current folder");
   }
-  bool copied = FillCopy(in, out, info.st_mode & 07777) && RenameNoReplace(temp, target.c_str());
+  bool copied = FillCopy(in, out, info.st_mode & 07777) &&
+                (replaces ? rename(temp, target.c_str()) == 0 : RenameNoReplace(temp, target.c_str()));
   int savedErrno = errno;
   close(in);
   if (copied) return 0;

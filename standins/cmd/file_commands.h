@@ -4,15 +4,22 @@
 
 #include <string>
 
+// True for a file with Windows' read-only attribute, which here is a file
+// without its owner's write permission: cmd.exe neither deletes nor writes
+// one ("Access is denied."), whoever runs it.
+bool IsReadOnly(const std::string& name);
+
 // Writes `text` and CR LF on standard output.
 int RunEcho(const std::string& text);
 
 // Renames `from` to `to`; never replaces an existing `to`.
 int RunRename(const std::string& from, const std::string& to);
 
-// Deletes the file `name`.
+// Deletes the file `name`; refuses a read-only one.
 int RunDelete(const std::string& name);
 
-// Copies the file `source` to a new file `target` through a temporary file in the
-// same folder, so `target` appears whole or not at all; an existing `target` is kept.
+// Copies the file `source` to `target` through a temporary file in the same
+// folder, so `target` appears whole or not at all. An existing `target` is
+// replaced only when the answer to the overwrite question on standard input is
+// Yes or All, and never when it is read-only.
 int RunCopy(const std::string& source, const std::string& target);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "file_commands.h"
 #include "report.h"
 
 bool RedirectOutput(const ParsedCommand& command) {
@@ -11,6 +12,10 @@ bool RedirectOutput(const ParsedCommand& command) {
   int flags = O_WRONLY | O_CLOEXEC;
   if (command.output == Output::Truncate) flags |= O_CREAT | O_TRUNC;
   if (command.output == Output::Append) flags |= O_CREAT | O_APPEND;
+  if (command.output != Output::Discard && IsReadOnly(target)) {
+    Fail("Access is denied.");
+    return false;
+  }
   int fd = open(target, flags, 0666);
   if (fd < 0) {
     FailWithErrno(std::string("cannot open ") + target + " for output");

@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "registry.h"
 #include "registry_store.h"
+#include "win32.h"
 #include "write_all.h"
 
 namespace {
@@ -16,6 +17,23 @@ std::string DataText(const RegistryValue& value) {
   char digits[8];
   std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value.number, 16);
   return "0x" + std::string(digits, end.ptr);
+}
+
+// `text` from the ANSI code page, the page of the command lines that stored it,
+// into the console's output code page, the one reg.exe writes a listing in: a
+// character that page lacks becomes "?". Unchanged where the pages agree.
+std::string InConsolePage(const std::string& text) {
+  UINT page = GetConsoleOutputCP();
+  if (text.empty() || page == GetACP()) return text;
+  int size = static_cast<int>(text.size());
+  std::u16string wide(text.size(), u'\0');
+  int units = MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size);
+  std::string shown(text.size(), '\0');
+  if (units == 0 || WideCharToMultiByte(page, 0, wide.data(), units, shown.data(), size, nullptr,
+                                        nullptr) != size) {
+    return text;  // a page without a table here: the bytes as they are
+  }
+  return shown;
 }
 
 }  // namespace
@@ -40,6 +58,6 @@ int RunQuery(const std::vector<std::string>& args) {
   std::string listing = "\r\n! REG.EXE VERSION 3.0\r\n\r\n" + key->path + "\r\n    " + value->name +
                         "\t" + std::string(TypeName(value->type)) + "\t" + DataText(*value) +
                         "\r\n\r\n";
-  if (!WriteAll(STDOUT_FILENO, listing)) return ReportProblem("cannot write the listing");
+  if (!WriteAll(STDOUT_FILENO, InConsolePage(listing))) return ReportProblem("cannot write the listing");
   return 0;
 }

@@ -9,7 +9,10 @@
 
 #include "win32.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -70,6 +73,22 @@ std::string ReadWholeFile(const std::string& name) {
 void WriteWholeFile(const std::string& name, const std::string& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+int MakeFolder(const std::string& name) {
+#ifdef _WIN32
+  return _mkdir(name.c_str());
+#else
+  return mkdir(name.c_str(), 0777);
+#endif
+}
+
+int RemoveFolder(const std::string& name) {
+#ifdef _WIN32
+  return _rmdir(name.c_str());
+#else
+  return rmdir(name.c_str());
+#endif
 }
 
 }  // namespace conformance

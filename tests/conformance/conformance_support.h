@@ -24,6 +24,10 @@ std::string ChildReportName(unsigned long pid);
 // and returns kChildExitCode.
 int RunAsChild(int argc, char** argv);
 
+// Makes the folder `name`, or removes it when empty; 0 when done, as mkdir and rmdir give.
+int MakeFolder(const std::string& name);
+int RemoveFolder(const std::string& name);
+
 std::string ReadWholeFile(const std::string& name);
 void WriteWholeFile(const std::string& name, const std::string& bytes);
 

@@ -8,16 +8,6 @@
 #include "conformance_support.h"
 #include "win32.h"
 
-#ifdef _WIN32
-#include <direct.h>
-#define MakeFolder(name) _mkdir(name)
-#define RemoveFolder(name) _rmdir(name)
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#define MakeFolder(name) mkdir(name, 0777)
-#define RemoveFolder(name) rmdir(name)
-#endif
 
 namespace {
 
@@ -58,14 +48,14 @@ TEST_P(OpenFails, WithTheErrorCodeOfWindows) {
   EXPECT_EQ(file, INVALID_HANDLE_VALUE);
   EXPECT_EQ(error, failure.error);
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  RemoveFolder(name.c_str());
+  conformance::RemoveFolder(name);
 }
 
 std::string MissingFile() { return conformance::UniqueName("missing.txt"); }
 std::string FileInMissingFolder() { return conformance::UniqueName("missing") + "\\file.txt"; }
 std::string Folder() {
   std::string name = conformance::UniqueName("folder");
-  MakeFolder(name.c_str());
+  conformance::MakeFolder(name);
   return name;
 }
 
@@ -174,12 +164,12 @@ TEST(DeleteFileA, FailsOnAMissingFileAndOnAFolder) {
   SetLastError(ERROR_SUCCESS);
   EXPECT_FALSE(DeleteFileA(folder.c_str()));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(RemoveFolder(folder.c_str()), 0);
+  EXPECT_EQ(conformance::RemoveFolder(folder), 0);
 }
 
 TEST(CreateFile, TakesBackslashesAsFolderSeparators) {
   std::string folder = conformance::UniqueName("sub");
-  ASSERT_EQ(MakeFolder(folder.c_str()), 0);
+  ASSERT_EQ(conformance::MakeFolder(folder), 0);
   std::string inside = folder + "/inside.txt";
   conformance::WriteWholeFile(inside, "x");
   DWORD error = 0;
@@ -187,7 +177,7 @@ TEST(CreateFile, TakesBackslashesAsFolderSeparators) {
   EXPECT_NE(file, INVALID_HANDLE_VALUE) << "error " << error;
   CloseHandle(file);
   std::remove(inside.c_str());
-  RemoveFolder(folder.c_str());
+  conformance::RemoveFolder(folder);
 }
 
 }  // namespace

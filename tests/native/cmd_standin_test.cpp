@@ -144,9 +144,11 @@ const FormCase kFormCases[] = {
      ""},
     {"CopyEmpty", {"/C copy s t"}, {{"s", ""}}, 0, "", {{"s", ""}, {"t", ""}}, ""},
     {"CopyMissing", {"/C copy s t"}, {}, 1, "", {}, "no such file: s"},
-    {"CopyOntoExisting", {"/C copy s t"}, {{"s", "new"}, {"t", "old"}}, 1, "",
-     {{"s", "new"}, {"t", "old"}}, "t already exists"},
-    {"CopyOntoItself", {"/C copy s s"}, {{"s", "1"}}, 1, "", {{"s", "1"}}, "s already exists"},
+    // Standard input is empty here: the overwrite question gets no answer.
+    {"CopyOntoExisting", {"/C copy s t"}, {{"s", "new"}, {"t", "old"}}, 1,
+     "Overwrite t? (Yes/No/All): ", {{"s", "new"}, {"t", "old"}}, "t was not replaced"},
+    {"CopyOntoItself", {"/C copy s s"}, {{"s", "1"}}, 1, "", {{"s", "1"}},
+     "cannot be copied onto itself"},
     {"CopyFolder", {"/C copy d t"}, {{"d/", ""}}, 1, "", {{"d/", ""}}, "not a file: d"},
     {"CopyOneName", {"/C copy s"}, {{"s", "1"}}, 1, "", {{"s", "1"}}, "two names"},
     {"CopySwitch", {"/C copy /y s t"}, {{"s", "1"}}, 1, "", {{"s", "1"}}, "plain name"},
@@ -201,14 +203,17 @@ Files ListFiles(const e2e::ScratchDir& folder) {
   return files;
 }
 
+// Standard input is empty, or the file `input` of the folder.
 e2e::RunResult RunCmd(const e2e::ScratchDir& folder, const std::vector<std::string>& args,
-                      const std::vector<std::string>& extraEnv = {}) {
+                      const std::vector<std::string>& extraEnv = {},
+                      const std::string& input = "") {
   std::vector<std::string> argv = {e2e::BinPath("cmd")};
   argv.insert(argv.end(), args.begin(), args.end());
   e2e::RunOptions options;
   options.cwd = folder.Path();
   options.env = e2e::BaseEnv();
   options.env.insert(options.env.end(), extraEnv.begin(), extraEnv.end());
+  options.stdinFile = input.empty() ? "/dev/null" : folder.File(input);
   return e2e::Run(argv, options);
 }
 
@@ -219,6 +224,7 @@ std::string CaseName(const testing::TestParamInfo<Case>& param) {
 }
 void PrintTo(const FormCase& c, std::ostream* out) { *out << c.name; }
 void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.name; }
+
 
 class CmdForm : public testing::TestWithParam<FormCase> {};
 
@@ -241,6 +247,76 @@ TEST_P(CmdForm, Runs) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CmdForm, testing::ValuesIn(kFormCases),
                          CaseName<FormCase>);
+
+// copy onto an existing file asks first and reads the answer from standard
+// input, as cmd.exe does outside a batch file (copy /?); No, or no answer at
+// all, keeps the file.
+struct OverwriteCase {
+  const char* name;
+  std::string answers;  // standard input
+  bool replaced;
+  int questions;        // how often the question was asked
+};
+
+void PrintTo(const OverwriteCase& c, std::ostream* out) { *out << c.name; }
+
+const OverwriteCase kOverwriteCases[] = {
+    {"Yes", "y\r\n", true, 1},
+    {"All", "All\n", true, 1},
+    {"No", "n\n", false, 1},
+    {"NoAnswer", "", false, 1},
+    {"AskedAgainUntilAnswered", "maybe\n\nYes\n", true, 3},
+};
+
+class CmdOverwrite : public testing::TestWithParam<OverwriteCase> {};
+
+TEST_P(CmdOverwrite, AsksBeforeReplacing) {
+  const OverwriteCase& c = GetParam();
+  e2e::ScratchDir folder;
+  CreateFiles(folder, {{"s", "new"}, {"t", "old"}, {"answers", c.answers}});
+  e2e::RunResult result = RunCmd(folder, {"/C copy s t"}, {}, "answers");
+  EXPECT_EQ(result.exitCode, c.replaced ? 0 : 1) << result.err;
+  std::string question = "Overwrite t? (Yes/No/All): ";
+  std::string asked;
+  for (int i = 0; i < c.questions; ++i) asked += question;
+  EXPECT_EQ(result.out, asked);
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("t")), c.replaced ? "new" : "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CmdOverwrite, testing::ValuesIn(kOverwriteCases),
+                         CaseName<OverwriteCase>);
+
+// A read-only file (no owner write permission: Windows' attribute as Wine maps
+// it) is neither deleted nor written, root or not: cmd.exe says "Access is
+// denied." (del /?, and Wine's cmd.exe does the same) and keeps it as it was.
+struct ReadOnlyCase {
+  const char* name;
+  std::string line;
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* out) { *out << c.name; }
+
+const ReadOnlyCase kReadOnlyCases[] = {
+    {"Del", "/C del f"},
+    {"EchoTruncating", "/C echo x> f"},
+    {"EchoAppending", "/C echo.>> f"},
+    {"CopyOntoIt", "/C copy s f"},
+};
+
+class CmdReadOnly : public testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(CmdReadOnly, KeepsTheFile) {
+  e2e::ScratchDir folder;
+  CreateFiles(folder, {{"f", "kept"}, {"s", "new"}, {"yes", "y\n"}});
+  ASSERT_EQ(chmod(folder.File("f").c_str(), 0444), 0);
+  e2e::RunResult result = RunCmd(folder, {GetParam().line}, {}, "yes");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "cmd: Access is denied.\n");
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("f")), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CmdReadOnly, testing::ValuesIn(kReadOnlyCases),
+                         CaseName<ReadOnlyCase>);
 
 // An outside program sees its arguments split by the Windows rules, and its own
 // name as written in argv[0].

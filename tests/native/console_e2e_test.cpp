@@ -37,6 +37,7 @@ class ConsolePass : public testing::Test {
 TEST_F(ConsolePass, LeavesTheTerminalBlankWithTheCursorTopLeft) {
   e2e::RunOptions options = Options(e2e::BinPath("cmd"));
   options.env.push_back("HANDOVER_REGISTRY=" + folder.File("registry.reg"));
+  e2e::WriteFileBytes(folder.File("registry.reg"), e2e::RegistryWithFolder());
   options.terminal = true;
   e2e::RunResult run = e2e::Run({e2e::BinPath("handover")}, options);
   EXPECT_EQ(run.exitCode, 0);
@@ -59,11 +60,13 @@ TEST_P(ConsoleMessage, ShowsTopLeftOnTheClearedTerminal) {
   EXPECT_EQ(run.exitCode, 1);
   e2e::VtScreen screen = Shown(run);
   std::string message = "Error opening file tsl_temp.txt";
+  std::string cause = "The registry query ran, but its listing could not be opened: I/O error 2";
   EXPECT_EQ(screen.rows[0], message + std::string(80 - message.size(), ' ')) << run.out;
-  screen.rows.erase(screen.rows.begin());
+  EXPECT_EQ(screen.rows[1], cause + std::string(80 - cause.size(), ' ')) << run.out;
+  screen.rows.erase(screen.rows.begin(), screen.rows.begin() + 2);
   EXPECT_TRUE(screen.Blank()) << run.out;
   EXPECT_EQ(screen.x, 0);
-  EXPECT_EQ(screen.y, 1);
+  EXPECT_EQ(screen.y, 2);
   if (redirected) {
     EXPECT_EQ(e2e::ReadFileBytes(folder.File("out.txt")), "");
   }

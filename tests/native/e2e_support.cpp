@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -58,10 +60,12 @@ int ExitCodeOf(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Points descriptor `target` at the file `path`, when one is named.
+// Points descriptor `target` at the file `path`, when one is named: standard
+// input reads it, the others write it afresh.
 void RedirectTo(const std::string& path, int target) {
   if (path.empty()) return;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int fd = target == 0 ? open(path.c_str(), O_RDONLY)
+                       : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0 || dup2(fd, target) < 0) _exit(126);
   close(fd);
 }
@@ -69,6 +73,7 @@ void RedirectTo(const std::string& path, int target) {
 [[noreturn]] void StartChild(std::vector<std::string> argv, std::vector<std::string> env,
                              const RunOptions& options) {
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+  RedirectTo(options.stdinFile, 0);
   RedirectTo(options.stdoutFile, 1);
   RedirectTo(options.stderrFile, 2);
   if (options.fileSizeLimit >= 0) {
@@ -152,9 +157,30 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
     pid_t pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid < 0) throw std::runtime_error("forkpty failed");
     if (pid == 0) StartChild(argv, options.env, options);
+    // The child leads a session of its own: killing its group kills what it started.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread watchdog;
+    if (options.killAfterSeconds > 0) {
+      watchdog = std::thread([&] {
+        std::unique_lock<std::mutex> held(lock);
+        if (!ended.wait_for(held, std::chrono::duration<double>(options.killAfterSeconds),
+                            [&] { return done; })) {
+          result.killed = true;
+          kill(-pid, SIGKILL);
+        }
+      });
+    }
     result.out = Drain(master, true);
     int status = 0;
     waitpid(pid, &status, 0);
+    {
+      std::lock_guard<std::mutex> held(lock);
+      done = true;
+    }
+    ended.notify_all();
+    if (watchdog.joinable()) watchdog.join();
     close(master);
     result.exitCode = ExitCodeOf(status);
     return result;
@@ -186,6 +212,11 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
   result.exitCode = ExitCodeOf(status);
   result.err = err;
   return result;
+}
+
+std::string RegistryWithFolder() {
+  return "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder "
+         "Warfare The Silver Ledger]\n\"ef_folder\"=\"C:\\\\Games\\\\Ironholder\"\n";
 }
 
 bool WaitForLines(const std::string& path, std::size_t lines, double seconds) {

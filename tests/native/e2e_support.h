@@ -37,6 +37,9 @@ struct RunOptions {
   bool noTerminal = false;            // run in a new session without any terminal
   std::string stdoutFile;             // when set, standard output goes to this file
   std::string stderrFile;             // when set, standard error goes to this file
+  std::string stdinFile;              // when set, standard input comes from this file
+  double killAfterSeconds = 0;        // terminal mode: when set, the program and its
+                                      // children are killed after that long
   long fileSizeLimit = -1;            // when set, the most bytes a file may grow to
 };
 
@@ -44,6 +47,7 @@ struct RunResult {
   int exitCode = -1;                  // 128 + signal when killed
   std::string out;                    // standard output (or the terminal's bytes)
   std::string err;                    // standard error (empty in terminal mode)
+  bool killed = false;                // killAfterSeconds ran out
 };
 
 // Runs argv[0] with argv; argv[0] is a path. Waits for it to end.
@@ -56,6 +60,9 @@ std::vector<std::string> BaseEnv();
 // `comspec` (absent when it is empty) and the stand-in registry in the file `registry`.
 RunOptions PassOptions(const std::string& folder, const std::string& comspec,
                        const std::string& registry);
+
+// A registry file's text in which the other product recorded C:\Games\Ironholder.
+std::string RegistryWithFolder();
 
 // Waits up to `seconds` for `path` to hold at least `lines` LF-ended lines.
 bool WaitForLines(const std::string& path, std::size_t lines, double seconds);

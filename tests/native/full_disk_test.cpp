@@ -95,7 +95,8 @@ TEST_P(FullDisk, PublishesNoHalfFileAndHealsOnceSpaceIsFreed) {
   if (GetParam().masterThere) e2e::WriteFileBytes(File("_EF95.LCF"), kLauncherFile);
   Fill();
 
-  EXPECT_EQ(Pass(), 0);
+  // The query's listing is empty on the full disk: no folder, exit code 40.
+  EXPECT_EQ(Pass(), 40);
   if (GetParam().masterThere) {
     EXPECT_EQ(Read("_EF95.LCF"), kLauncherFile);
   } else {

@@ -45,6 +45,7 @@ class LauncherPass : public testing::Test {
  protected:
   void SetUp() override {
     e2e::InstallProgram(e2e::BinPath("fake_setup"), folder.Path(), "KNXSETUP.EXE");
+    e2e::WriteFileBytes(folder.File("registry.reg"), e2e::RegistryWithFolder());
   }
 
   e2e::RunResult Pass(const std::string& comspec = e2e::BinPath("cmd")) {
@@ -107,8 +108,11 @@ TEST_F(LauncherPass, TwoRunsEqualOneAndEachStartsTheSetupToolOnce) {
 // However the commands fare, the pass reaches its end with exit code 0. (A
 // leftover query file lets the pass get past the lookup where no command runs.)
 TEST_F(LauncherPass, ExitCodeIsZeroWhateverTheCommandsDo) {
+  // A listing left in place, as no command runs to replace or delete it.
+  const std::string listing =
+      "\r\n! REG.EXE VERSION 3.0\r\n\r\nKEY\r\n    ef_folder\tREG_SZ\tC:\\Games\r\n\r\n";
   for (const char* comspec : {"/nonexistent/interpreter", "/bin/false"}) {
-    e2e::WriteFileBytes(folder.File("tsl_temp.txt"), "");
+    e2e::WriteFileBytes(folder.File("tsl_temp.txt"), listing);
     EXPECT_EQ(Pass(comspec).exitCode, 0) << comspec;
   }
   std::remove(folder.File("KNXSETUP.EXE").c_str());

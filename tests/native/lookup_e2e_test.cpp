@@ -115,16 +115,28 @@ TEST_F(Lookup, WithoutComspecALeftoverListingIsReadAndStays) {
   EXPECT_EQ(e2e::ReadFileBytes(folder.File("tsl_temp.txt")), kListing);
 }
 
-TEST_F(Lookup, AMissingListingEndsWithTheMessageAndExitCode1) {
-  for (bool comspec : {false, true}) {
-    e2e::RunResult run = Pass(comspec ? Recording() : std::vector<std::string>{});
-    EXPECT_EQ(run.exitCode, 1) << comspec;
-    // On the cleared screen, top-left; the cursor ends at the start of row 2.
+// The message on the cleared screen, top-left, and below it the cause; the
+// cursor ends at the start of row 3.
+TEST_F(Lookup, AMissingListingEndsWithTheMessageItsCauseAndExitCode1) {
+  struct CauseCase {
+    std::vector<std::string> env;
+    std::string cause;
+  };
+  std::vector<std::string> noInterpreter = {"COMSPEC=" + folder.File("no-such-interpreter")};
+  for (const CauseCase& c :
+       {CauseCase{{}, "COMSPEC is not set, so the registry query could not run"},
+        CauseCase{noInterpreter,
+                  "The interpreter named by COMSPEC could not be started: Windows error 2"},
+        CauseCase{Recording(),
+                  "The registry query ran, but its listing could not be opened: I/O error 2"}}) {
+    e2e::RunResult run = Pass(c.env);
+    EXPECT_EQ(run.exitCode, 1) << c.cause;
     e2e::VtScreen screen(80, 25, '#');
     screen.Play(run.out);
     EXPECT_EQ(screen.rows[0], "Error opening file tsl_temp.txt" + std::string(49, ' ')) << run.out;
-    EXPECT_EQ(screen.rows[1], std::string(80, ' '));
-    EXPECT_EQ(std::make_pair(screen.y, screen.x), std::make_pair(1, 0));
+    EXPECT_EQ(screen.rows[1], c.cause + std::string(80 - c.cause.size(), ' '));
+    EXPECT_EQ(screen.rows[2], std::string(80, ' '));
+    EXPECT_EQ(std::make_pair(screen.y, screen.x), std::make_pair(2, 0));
     EXPECT_FALSE(LauncherFilesMade());
   }
   // Only the query ran: no delete, no registry write, no launcher command.

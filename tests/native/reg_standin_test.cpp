@@ -27,11 +27,13 @@ std::string Listing(const std::string& key, const std::string& name, const std::
 }
 
 // A scratch folder holding the registry file that HANDOVER_REGISTRY names.
+// Both code pages are the same, so a listing shows the stored bytes as they are.
 class RegTool : public testing::Test {
  protected:
-  std::vector<std::string> Env() const {
+  std::vector<std::string> Env(const std::string& pages = "1252:1252") const {
     std::vector<std::string> env = e2e::BaseEnv();
     env.push_back("HANDOVER_REGISTRY=" + Registry());
+    env.push_back("HANDOVER_CODE_PAGES=" + pages);
     return env;
   }
 
@@ -85,6 +87,23 @@ TEST_F(RegTool, QueryListsTheValueWithItsDataAtLineFiveColumnTwentyTwo) {
   std::size_t line5 = 0;
   for (int line = 1; line < 5; ++line) line5 = query.out.find("\r\n", line5) + 2;
   EXPECT_EQ(query.out.substr(line5 + 21, 19), "C:\\Games\\Ironholder");
+}
+
+// As reg.exe, the listing is in the console's output code page (OEM), the
+// stored data in the ANSI one (1252): "\xDC" is U+00DC, 0x9A in page 437 and
+// in 850; page 437 has no A with tilde (0xC7 in 850), neither has the euro sign.
+TEST_F(RegTool, QueryListsTheDataInTheConsolesCodePage) {
+  AddString(kKey, "v", "C:\\\xDC" "bung \xC3 \x80");
+  struct PageCase {
+    const char* pages;
+    std::string listed;
+  };
+  for (const PageCase& c : {PageCase{"437:1252", "C:\\\x9A" "bung ? ?"},
+                            PageCase{"850:1252", "C:\\\x9A" "bung \xC7 ?"},
+                            PageCase{"1252:1252", "C:\\\xDC" "bung \xC3 \x80"}}) {
+    e2e::RunResult query = RegWith({"query", kKey, "/v", "v"}, Env(c.pages));
+    EXPECT_EQ(query.out, Listing(kKey, "v", "REG_SZ", c.listed)) << c.pages;
+  }
 }
 
 TEST_F(RegTool, QueryListsDwordsInLowerCaseHex) {

@@ -1,6 +1,8 @@
 // Whole passes with the stand-in interpreter and registry tool: the folder the
 // other product recorded ends up registered for the edition byte for byte, or
-// the string values are left as they were when the folder can't be quoted.
+// the string values are left as they were when the folder can't be quoted or
+// has no exact form in the ANSI code page. The stand-in lists it in the
+// console's code page (437 unless the case sets another), as reg.exe does.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -33,11 +35,18 @@ const std::string kOldValues =
     "\"ShardlineInstalled\"=dword:00000000\n"
     "\"VexwallInstalled\"=dword:00000007\n";
 
+enum class Outcome {
+  Registered,  // the string values hold the folder; exit code 0
+  Refused,     // the string values stay as they were; exit code 0
+  NotFound,    // no folder in the listing: the string values stay; exit code 40
+};
+
 struct FolderCase {
   const char* name;
-  std::string folder;   // what the other product recorded
-  bool recorded;        // false: the value is missing altogether
-  bool registered;      // whether the string values get written
+  std::string folder;              // what the other product recorded, in the ANSI code page
+  bool recorded;                   // false: the value is missing altogether
+  Outcome outcome;
+  const char* pages = "437:1252";  // the console's output code page and the ANSI one
 };
 
 // Test names and failure messages show the case by its name.
@@ -71,17 +80,19 @@ class RegistrationPass : public testing::TestWithParam<FolderCase> {
 
   std::string Registry() const { return folder.File("registry.reg"); }
 
+  // Reads values back in the ANSI code page, as they are stored.
   std::vector<std::string> Env() const {
     std::vector<std::string> env = e2e::BaseEnv();
     env.push_back("COMSPEC=" + e2e::BinPath("cmd"));
     env.push_back("HANDOVER_REGISTRY=" + Registry());
+    env.push_back("HANDOVER_CODE_PAGES=1252:1252");
     return env;
   }
 
-  int Pass() {
-    return e2e::Run({e2e::BinPath("handover")},
-                    e2e::PassOptions(folder.Path(), e2e::BinPath("cmd"), Registry()))
-        .exitCode;
+  int Pass(const char* pages) {
+    e2e::RunOptions options = e2e::PassOptions(folder.Path(), e2e::BinPath("cmd"), Registry());
+    options.env.push_back(std::string("HANDOVER_CODE_PAGES=") + pages);
+    return e2e::Run({e2e::BinPath("handover")}, options).exitCode;
   }
 
   // The data of an edition value as the registry tool lists it on line 5:
@@ -110,9 +121,10 @@ class RegistrationPass : public testing::TestWithParam<FolderCase> {
 TEST_P(RegistrationPass, RegistersTheFolderExactlyOrLeavesTheStringValues) {
   const FolderCase& c = GetParam();
   Seed(c);
-  EXPECT_EQ(Pass(), 0);
-  EXPECT_EQ(Value("FolderPath"), c.registered ? c.folder : "D:\\Old");
-  EXPECT_EQ(Value("InstallPath"), c.registered ? c.folder + "\\EF95.EXE" : "D:\\Old\\EF95.EXE");
+  bool registered = c.outcome == Outcome::Registered;
+  EXPECT_EQ(Pass(c.pages), c.outcome == Outcome::NotFound ? 40 : 0);
+  EXPECT_EQ(Value("FolderPath"), registered ? c.folder : "D:\\Old");
+  EXPECT_EQ(Value("InstallPath"), registered ? c.folder + "\\EF95.EXE" : "D:\\Old\\EF95.EXE");
   EXPECT_EQ(Value("ShardlineInstalled"), "0x1");
   EXPECT_EQ(Value("VexwallInstalled"), "0x1");
   EXPECT_FALSE(e2e::Exists(folder.File("tsl_temp.txt")));
@@ -127,31 +139,39 @@ std::string Sized(std::size_t n, const std::string& tail = "") {
 INSTANTIATE_TEST_SUITE_P(
     Folders, RegistrationPass,
     testing::Values(
-        FolderCase{"plain", "C:\\Games\\Ironholder", true, true},
-        FolderCase{"blanks", "C:\\Program Files\\QM  Games\\Iron holder", true, true},
-        FolderCase{"one_trailing_backslash", "C:\\Games\\Ironholder\\", true, true},
-        FolderCase{"two_trailing_backslashes", "C:\\Games\\Ironholder\\\\", true, true},
-        FolderCase{"three_trailing_backslashes", "C:\\Games\\Ironholder\\\\\\", true, true},
-        FolderCase{"percent", "C:\\Games\\100%\\Iron", true, false},
-        FolderCase{"percent_variable", "C:\\%COMSPEC%", true, false},
-        FolderCase{"double_quote", "C:\\Games\\\" /f & x", true, false},
-        FolderCase{"nul_byte", std::string("C:\\Games\\Iron\0holder", 20), true, false},
-        FolderCase{"ampersand", "C:\\Games\\Iron & Steel", true, true},
-        FolderCase{"caret", "C:\\Games\\Iron^Steel", true, true},
-        FolderCase{"exclamation", "C:\\Games\\Iron!Steel!", true, true},
-        FolderCase{"parentheses", "C:\\Games (x86)\\Iron", true, true},
-        FolderCase{"angle_brackets", "C:\\Games\\Iron>nul <x", true, true},
-        FolderCase{"length_20", Sized(20), true, true},
-        FolderCase{"length_128", Sized(128), true, true},
-        FolderCase{"length_129", Sized(129), true, true},
-        FolderCase{"length_138", Sized(138), true, true},
-        FolderCase{"length_139", Sized(139), true, true},
-        FolderCase{"length_179", Sized(179), true, true},
-        FolderCase{"length_179_backslash_run", Sized(179, std::string(60, '\\')), true, true},
-        FolderCase{"tab", "C:\\Games\\Iron\tholder", true, true},
-        FolderCase{"trailing_blanks", "C:\\Games\\Ironholder  ", true, true},
-        FolderCase{"empty", "", true, false},
-        FolderCase{"missing", "", false, false}),
+        FolderCase{"plain", "C:\\Games\\Ironholder", true, Outcome::Registered},
+        FolderCase{"blanks", "C:\\Program Files\\QM  Games\\Iron holder", true, Outcome::Registered},
+        FolderCase{"one_trailing_backslash", "C:\\Games\\Ironholder\\", true, Outcome::Registered},
+        FolderCase{"two_trailing_backslashes", "C:\\Games\\Ironholder\\\\", true, Outcome::Registered},
+        FolderCase{"three_trailing_backslashes", "C:\\Games\\Ironholder\\\\\\", true, Outcome::Registered},
+        FolderCase{"percent", "C:\\Games\\100%\\Iron", true, Outcome::Refused},
+        FolderCase{"percent_variable", "C:\\%COMSPEC%", true, Outcome::Refused},
+        FolderCase{"double_quote", "C:\\Games\\\" /f & x", true, Outcome::Refused},
+        FolderCase{"nul_byte", std::string("C:\\Games\\Iron\0holder", 20), true, Outcome::Refused},
+        FolderCase{"ampersand", "C:\\Games\\Iron & Steel", true, Outcome::Registered},
+        FolderCase{"caret", "C:\\Games\\Iron^Steel", true, Outcome::Registered},
+        FolderCase{"exclamation", "C:\\Games\\Iron!Steel!", true, Outcome::Registered},
+        FolderCase{"parentheses", "C:\\Games (x86)\\Iron", true, Outcome::Registered},
+        FolderCase{"angle_brackets", "C:\\Games\\Iron>nul <x", true, Outcome::Registered},
+        FolderCase{"length_20", Sized(20), true, Outcome::Registered},
+        FolderCase{"length_128", Sized(128), true, Outcome::Registered},
+        FolderCase{"length_129", Sized(129), true, Outcome::Registered},
+        FolderCase{"length_138", Sized(138), true, Outcome::Registered},
+        FolderCase{"length_139", Sized(139), true, Outcome::Registered},
+        FolderCase{"length_179", Sized(179), true, Outcome::Registered},
+        FolderCase{"length_179_backslash_run", Sized(179, std::string(60, '\\')), true, Outcome::Registered},
+        FolderCase{"tab", "C:\\Games\\Iron\tholder", true, Outcome::Registered},
+        FolderCase{"trailing_blanks", "C:\\Games\\Ironholder  ", true, Outcome::Registered},
+        FolderCase{"question_mark", "C:\\Games\\Iron?holder", true, Outcome::Refused},
+        // Both code pages hold these: the listing's OEM bytes are turned back into ANSI.
+        FolderCase{"umlaut", "C:\\Spiele\\\xDC" "bung\\", true, Outcome::Registered},
+        FolderCase{"accents_850", "C:\\Jeux\\\xC3\xA9t\xE9", true, Outcome::Registered, "850:1252"},
+        FolderCase{"same_pages", "C:\\Games\\\x80\xC3", true, Outcome::Registered, "1252:1252"},
+        // Page 437 has no A with tilde and no euro sign: reg.exe lists "?".
+        FolderCase{"tilde_not_in_437", "C:\\Jeux\\\xC3t\xE9", true, Outcome::Refused},
+        FolderCase{"euro_not_in_oem", "C:\\Games\\\x80", true, Outcome::Refused, "850:1252"},
+        FolderCase{"empty", "", true, Outcome::NotFound},
+        FolderCase{"missing", "", false, Outcome::NotFound}),
     [](const testing::TestParamInfo<FolderCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -37,6 +37,15 @@ std::string Listing(const std::string& line5) {
 
 std::string ValueLine(const std::string& data) { return "    ef_folder\tREG_SZ\t" + data; }
 
+const std::string kNoFolderLine =
+    "The other product's key gave no folder on line 5 of reg.exe's listing: FolderPath and "
+    "InstallPath were not written";
+const std::string kRefusedLine =
+    "The folder on line 5 of reg.exe's listing holds a character that can't be passed on: "
+    "FolderPath and InstallPath were not written";
+const std::string kLiveCopyKeptLine =
+    "EF95.LCF could not be deleted (read-only or in use), so it was not replaced";
+
 // A scratch folder with the setup tool in place, and a registry file (in a
 // folder of its own) seeded with the recorded folder and old edition values.
 class WhatHappens : public testing::Test {
@@ -49,9 +58,12 @@ class WhatHappens : public testing::Test {
 
   std::string Registry() const { return registryFolder.File("registry.reg"); }
 
-  // An empty `comspec` leaves COMSPEC out.
+  // An empty `comspec` leaves COMSPEC out. A pass still running after 30 s
+  // waits on something (a question no one answers) and is killed.
   e2e::RunOptions Options(const std::string& comspec = e2e::BinPath("cmd")) const {
-    return e2e::PassOptions(folder.Path(), comspec, Registry());
+    e2e::RunOptions options = e2e::PassOptions(folder.Path(), comspec, Registry());
+    options.killAfterSeconds = 30;
+    return options;
   }
 
   e2e::RunResult Pass(const e2e::RunOptions& options,
@@ -108,14 +120,49 @@ class WhatHappens : public testing::Test {
     EXPECT_EQ(FolderEntries(), entries);
   }
 
+  // The terminal after the run, full of old text ('#') before it, shows
+  // `lines` from its top-left cell (where the terminal said its cursor was),
+  // each one wrapped at 80 columns, and else only blanks, or the old text
+  // when the pass ended before it cleared the console.
+  static void ExpectShown(const e2e::RunResult& run, const std::vector<std::string>& lines,
+                          bool cleared = true) {
+    char rest = cleared ? ' ' : '#';
+    e2e::VtScreen screen(80, 25, '#');
+    screen.Play(run.out);
+    std::vector<std::string> rows;
+    for (const std::string& line : lines) {
+      for (std::size_t at = 0; at < line.size(); at += 80) {
+        std::string row = line.substr(at, 80);
+        rows.push_back(row + std::string(80 - row.size(), rest));
+      }
+    }
+    rows.resize(25, std::string(80, rest));
+    EXPECT_EQ(screen.rows, rows) << run.out;
+  }
+
+  // A pass that could not delete the live copy "old live copy": it ended, with
+  // the copy left out (it would have asked whether to overwrite, on a terminal
+  // whose input never comes) and the old live copy whole; the rest was done.
+  void ExpectLiveCopyKept(const e2e::RunResult& run) const {
+    ASSERT_FALSE(run.killed) << "the pass waited on a question: " << run.out;
+    EXPECT_EQ(run.exitCode, 0);
+    ExpectShown(run, {kLiveCopyKeptLine});
+    EXPECT_EQ(e2e::ReadFileBytes(folder.File("EF95.LCF")), "old live copy\r\n");
+    EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCF")).size(), 120u);
+    EXPECT_EQ(Edition("FolderPath"), kRecordedFolder);
+    EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), 1, 10.0));
+  }
+
   e2e::ScratchDir folder;
   e2e::ScratchDir registryFolder;
 };
+
 
 struct ListingCase {
   const char* name;
   std::string listing;     // what the query writes into the temporary file
   std::string folderPath;  // FolderPath afterwards
+  int exitCode = 0;        // 40 where line 5 gives no folder
 };
 
 void PrintTo(const ListingCase& c, std::ostream* out) { *out << c.name; }
@@ -125,7 +172,7 @@ class ListingContents : public WhatHappens, public testing::WithParamInterface<L
 TEST_P(ListingContents, EndTheUsualPassWithWhatTheFolderTextAllows) {
   e2e::InstallListingRegTool(folder.Path(), GetParam().listing);
   e2e::RunResult run = Pass(Options());
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, GetParam().exitCode);
   ExpectCompleted(GetParam().folderPath);
 }
 
@@ -140,12 +187,12 @@ std::string Oversized() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListingContents,
     testing::Values(
-        ListingCase{"empty_file", "", kOldFolder},
+        ListingCase{"empty_file", "", kOldFolder, 40},
         ListingCase{"oversized", Oversized(), "C:\\" + std::string(176, 'g')},
         ListingCase{"ctrl_z_starting_line_3",
                     "\r\n! REG.EXE VERSION 3.0\r\n\x1a\r\n" + kSourceKey + "\r\n" +
                         ValueLine(kRecordedFolder) + "\r\n",
-                    kOldFolder},
+                    kOldFolder, 40},
         ListingCase{"nul_before_the_folder",
                     std::string("\r\n! REG.EXE\0VERSION 3.0\r\n\0\r\n", 28) + kSourceKey + "\r\n" +
                         ValueLine(kRecordedFolder) + "\r\n",
@@ -217,15 +264,108 @@ TEST_F(WhatHappens, ALiveCopyThatCannotBeDeletedStaysAsItWas) {
   chmod(folder.Path().c_str(), 01777);
   chmod(registryFolder.Path().c_str(), 0777);
   e2e::WriteFileBytes(folder.File("EF95.LCF"), "old live copy\r\n");
-  e2e::RunResult run = Pass(Options(), e2e::UnprivilegedHandover());
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(e2e::ReadFileBytes(folder.File("EF95.LCF")), "old live copy\r\n");
-  EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCF")).size(), 120u);
-  EXPECT_EQ(Edition("FolderPath"), kRecordedFolder);
-  EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), 1, 10.0));
+  ExpectLiveCopyKept(Pass(Options(), e2e::UnprivilegedHandover()));
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"EF95.LCF", "KNXSETUP.EXE", "_EF95.LCF",
                                                        "_EF95.LCK", "setup.log"}));
 }
+
+// A read-only live copy (a copy from a CD keeps the attribute) can't be
+// deleted, and copy would ask whether to overwrite it, on a terminal whose
+// input never comes: the copy is left out, the setup tool still starts.
+TEST_F(WhatHappens, AReadOnlyLiveCopyIsKeptAndNoQuestionHoldsThePass) {
+  e2e::WriteFileBytes(folder.File("EF95.LCF"), "old live copy\r\n");
+  chmod(folder.File("EF95.LCF").c_str(), 0444);
+  ExpectLiveCopyKept(Pass(Options()));
+}
+
+// A read-only tsl_temp.txt left by an earlier pass holds another folder: the
+// query's redirection can't replace it, so the pass ends before the query and
+// registers nothing from it, whoever runs it.
+TEST_F(WhatHappens, ALeftoverListingThatCannotBeReplacedIsNotRegistered) {
+  const std::string stale = Listing(ValueLine("D:\\Stale\\"));
+  chmod(folder.Path().c_str(), 0777);
+  chmod(registryFolder.Path().c_str(), 0777);
+  chmod(Registry().c_str(), 0666);
+  for (bool unprivileged : {false, true}) {
+    SCOPED_TRACE(unprivileged ? "as nobody" : "as the test's user");
+    e2e::WriteFileBytes(folder.File("tsl_temp.txt"), stale);
+    chmod(folder.File("tsl_temp.txt").c_str(), 0444);
+    std::vector<std::string> argv = {e2e::BinPath("handover")};
+    if (unprivileged) argv = e2e::UnprivilegedHandover();
+    e2e::RunResult run = Pass(Options(), argv);
+    EXPECT_EQ(run.exitCode, 1);
+    ExpectShown(run, {"tsl_temp.txt is left from an earlier run and can't be replaced: delete it "
+                      "(or clear its read-only attribute) and run handover again"},
+                false);
+    EXPECT_EQ(e2e::ReadFileBytes(Registry()), kSeed);
+    EXPECT_EQ(e2e::ReadFileBytes(folder.File("tsl_temp.txt")), stale);
+    EXPECT_EQ(FolderEntries(),
+              (std::vector<std::string>{"KNXSETUP.EXE", "_EF95.LCK", "tsl_temp.txt"}));
+    std::remove(folder.File("tsl_temp.txt").c_str());
+    std::remove(folder.File("_EF95.LCK").c_str());
+  }
+}
+
+// cmd.exe refuses a network current folder and runs the command in the
+// Windows folder instead ("CMD does not support UNC paths as current
+// directories"): the pass ends before any command and makes no file.
+TEST_F(WhatHappens, ANetworkFolderEndsBeforeAnyCommand) {
+  std::filesystem::create_directories(folder.File("srv/share"));
+  std::string records = registryFolder.File("records");
+  e2e::RunOptions options = Options(e2e::BinPath("recorder"));
+  options.cwd = folder.File("srv/share");
+  options.env.push_back("RECORD_FILE=" + records);
+  options.env.push_back("HANDOVER_TEST_UNC_ROOT=" + folder.Path());
+  e2e::RunResult run = Pass(options);
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectShown(run, {"This is a network folder, where cmd.exe can't run commands: run handover "
+                    "from a folder with a drive letter"},
+              false);
+  EXPECT_FALSE(e2e::Exists(records));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.File("srv/share")));
+}
+
+struct UndoneCase {
+  const char* name;
+  std::string listing;  // what the query lists; empty: the stand-in's own listing
+  bool recorded;        // whether the other product's value is there
+  int exitCode;
+  std::vector<std::string> shown;
+};
+
+void PrintTo(const UndoneCase& c, std::ostream* out) { *out << c.name; }
+
+class LeftUndone : public WhatHappens, public testing::WithParamInterface<UndoneCase> {};
+
+// The pass does all it can and then says, on the cleared terminal, what it
+// could not: a folder never found is no success (exit code 40).
+TEST_P(LeftUndone, IsShownAfterTheFinalClear) {
+  const UndoneCase& c = GetParam();
+  if (!c.recorded) e2e::WriteFileBytes(Registry(), "REGEDIT4\n");
+  if (!c.listing.empty()) e2e::InstallListingRegTool(folder.Path(), c.listing);
+  e2e::RunResult run = Pass(Options());
+  EXPECT_EQ(run.exitCode, c.exitCode);
+  ExpectShown(run, c.shown);
+  EXPECT_EQ(Edition("FolderPath"), c.recorded ? kOldFolder : "(none)");
+  EXPECT_EQ(Edition("ShardlineInstalled"), "1");
+  EXPECT_EQ(Edition("VexwallInstalled"), "1");
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("EF95.LCF")).size(), 120u);
+  EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), 1, 10.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeftUndone,
+    testing::Values(
+        UndoneCase{"value_not_recorded", "", false, 40, {kNoFolderLine}},
+        // reg.exe of Vista and later (and Wine's) lists the value on line 3.
+        UndoneCase{"listed_on_line_3",
+                   "\r\n" + kSourceKey + "\r\n    ef_folder    REG_SZ    C:\\Games\r\n\r\n", true,
+                   40, {kNoFolderLine}},
+        UndoneCase{"percent", Listing(ValueLine("C:\\100%")), true, 0, {kRefusedLine}},
+        // Light shade, 0xB0 in page 437, is in no ANSI page.
+        UndoneCase{"not_in_the_ansi_page", Listing(ValueLine("C:\\\xB0")), true, 0,
+                   {kRefusedLine}}),
+    [](const testing::TestParamInfo<UndoneCase>& param) { return std::string(param.param.name); });
 
 // Standard error closed: with a terminal nothing is written there and the
 // pass completes; without one the start-up message can't be written.

@@ -1,0 +1,80 @@
+// GetFileAttributesA and a read-only file as the pass checks them (the live
+// copy after del, a leftover listing), and GetCurrentDirectoryA as the check
+// for a network folder reads it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "conformance_support.h"
+#include "win32.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+// Gives `name` Windows' read-only attribute, or takes it away again.
+void SetReadOnly(const std::string& name, bool readOnly) {
+#ifdef _WIN32
+  ASSERT_TRUE(SetFileAttributesA(name.c_str(), readOnly ? FILE_ATTRIBUTE_READONLY
+                                                        : FILE_ATTRIBUTE_NORMAL));
+#else
+  ASSERT_EQ(chmod(name.c_str(), readOnly ? 0444 : 0644), 0);
+#endif
+}
+
+TEST(FileAttributes, TellAMissingFileAFolderAndAReadOnlyFile) {
+  std::string name = conformance::UniqueName("attributes.txt");
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(GetFileAttributesA(name.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  conformance::WriteWholeFile(name, "x");
+  DWORD plain = GetFileAttributesA(name.c_str());
+  ASSERT_NE(plain, INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(plain & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY), 0u);
+  SetReadOnly(name, true);
+  EXPECT_NE(GetFileAttributesA(name.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  SetReadOnly(name, false);
+  std::remove(name.c_str());
+
+  std::string folder = conformance::UniqueName("attributes.dir");
+  ASSERT_EQ(conformance::MakeFolder(folder), 0);
+  EXPECT_NE(GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  conformance::RemoveFolder(folder);
+}
+
+// Windows refuses anyone a read-only file for writing; Wine run as root does not.
+TEST(FileAttributes, AReadOnlyFileIsNotOpenedForWriting) {
+  std::string name = conformance::UniqueName("readonly.txt");
+  conformance::WriteWholeFile(name, "kept");
+  SetReadOnly(name, true);
+  SetLastError(ERROR_SUCCESS);
+  HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD error = GetLastError();
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  SetReadOnly(name, false);
+  std::remove(name.c_str());
+#ifdef _WIN32
+  if (file != INVALID_HANDLE_VALUE) GTEST_SKIP() << "Wine run as root opens it all the same";
+#endif
+  EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+}
+
+TEST(CurrentDirectory, StartsWithADriveLetterAndTellsTheRoomItNeeds) {
+  char folder[261] = {};
+  DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
+  ASSERT_GT(length, 2u);
+  ASSERT_LT(length, sizeof folder);
+  EXPECT_EQ(std::string(folder).size(), length);
+  EXPECT_EQ(folder[1], ':') << folder;
+  EXPECT_EQ(folder[2], '\\') << folder;
+  char small[2] = {};
+  EXPECT_EQ(GetCurrentDirectoryA(sizeof small, small), length + 1);
+}
+
+}  // namespace
