@@ -33,13 +33,20 @@ constexpr std::string_view kMaster =
 
 // True when "_EF95.LCH" is there and holds anything but the whole master, as
 // when the echo commands failed on a full disk: renaming it would publish it.
+// A whole one is flushed, so that its data is on the disk before its new name
+// is (a failed flush is no sign of wrong data: the rename goes ahead).
 bool BuildFileIsHalf() {
   TextFile build;
-  if (!OpenTextFile(build, BoundedText<255>("_EF95.LCH"), 'R')) return false;
+  BoundedText<255> name("_EF95.LCH");
+  // Flushing needs write access; a file that refuses it is still checked.
+  bool writable = OpenTextFile(build, name, 'U');
+  if (!writable && !OpenTextFile(build, name, 'R')) return false;
   char bytes[kMaster.size() + 1];
   std::size_t length = ReadTextBytes(build, bytes, sizeof bytes);
+  bool half = std::string_view(bytes, length) != kMaster;
+  if (!half && writable) FlushTextFile(build);
   CloseTextFile(build);
-  return std::string_view(bytes, length) != kMaster;
+  return half;
 }
 
 // True unless "EF95.LCF" is known to be gone. A live copy that del could not

@@ -61,6 +61,7 @@ CommandResult RunCommand(std::string_view command) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
+  // The class named, so that the commands never take on an idle or below-normal class of the tool.
   if (!CreateProcessA(application.View().data(), commandLine.Data(), nullptr, nullptr, FALSE,
                       NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
     return {GetLastError(), 0};

@@ -124,6 +124,7 @@ void InitConsole() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   ConsoleState.outputHandle = GetStdHandle(STD_OUTPUT_HANDLE);
   if (!GetConsoleScreenBufferInfo(ConsoleState.outputHandle, &info)) {
+    // Shared both ways: the console holds its screen buffer for reading and writing.
     ConsoleState.outputHandle =
         CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);

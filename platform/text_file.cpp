@@ -39,13 +39,15 @@ bool OpenTextFile(TextFile& file, const BoundedText<255>& name, char mode) {
   for (char c : name.View()) path[length++] = c == '/' ? '\\' : c;
   path[length] = '\0';
 
-  file.mode = mode == 'R' ? TextFileMode::Reading
+  file.mode = mode == 'R' || mode == 'U' ? TextFileMode::Reading
               : mode == 'W' ? TextFileMode::Writing
                             : TextFileMode::Appending;
   file.fill = 0;
   file.position = 0;
   SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  DWORD access = file.mode == TextFileMode::Reading ? GENERIC_READ : GENERIC_WRITE;
+  DWORD access = mode == 'U'                             ? GENERIC_READ | GENERIC_WRITE
+                 : file.mode == TextFileMode::Reading ? GENERIC_READ
+                                                      : GENERIC_WRITE;
   DWORD disposition = file.mode == TextFileMode::Writing ? CREATE_ALWAYS : OPEN_EXISTING;
   file.handle = CreateFileA(path, access, 0, &inherit, disposition, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
@@ -89,6 +91,8 @@ std::size_t ReadTextBytes(TextFile& file, char* bytes, std::size_t capacity) {
 bool AtTextEnd(TextFile& file) {
   return !HaveByte(file) || file.buffer[file.position] == kTextEndMark;
 }
+
+bool FlushTextFile(TextFile& file) { return FlushFileBuffers(file.handle) != FALSE; }
 
 void CloseTextFile(TextFile& file) {
   if (GetFileType(file.handle) != FILE_TYPE_CHAR) CloseHandle(file.handle);

@@ -29,9 +29,10 @@ struct TextFile {
 // 32 becomes 5, others stay as they are.
 std::uint16_t IoErrorNumber(DWORD code);
 
-// Opens `name` ("/" taken as "\"): 'R' the existing file for reading, 'W' the
-// file created anew or truncated for writing, any other letter the existing
-// file for writing at its end. Never shared with other opens. False when the
+// Opens `name` ("/" taken as "\"): 'R' the existing file for reading, 'U' the
+// same with write access too (so FlushTextFile can flush it), 'W' the file
+// created anew or truncated for writing, any other letter the existing file
+// for writing at its end. Never shared with other opens. False when the
 // open failed; its I/O error number is then in file.openError.
 bool OpenTextFile(TextFile& file, const BoundedText<255>& name, char mode);
 
@@ -56,6 +57,10 @@ std::size_t ReadTextBytes(TextFile& file, char* bytes, std::size_t capacity);
 // True when no byte is left or the next one is Ctrl-Z. A failed read ends the
 // tool with the fatal report.
 bool AtTextEnd(TextFile& file);
+
+// Writes the file's data out to the disk (the handle needs write access);
+// false when that failed.
+bool FlushTextFile(TextFile& file);
 
 // Closes the file's handle unless it is a character device; outcome ignored.
 void CloseTextFile(TextFile& file);

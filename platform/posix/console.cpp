@@ -13,7 +13,11 @@
 
 namespace posix_layer {
 
-HANDLE OpenConsoleOutput() {
+HANDLE OpenConsoleOutput(DWORD shareMode) {
+  if ((shareMode & (FILE_SHARE_READ | FILE_SHARE_WRITE)) != (FILE_SHARE_READ | FILE_SHARE_WRITE)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return INVALID_HANDLE_VALUE;
+  }
   int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     SetLastErrorFromErrno();

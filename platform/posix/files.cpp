@@ -120,6 +120,52 @@ bool IsReadOnlyFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
 }
 
+// The finer sharing of opens that share something: each such handle marks the
+// accesses it has and those it denies others with a lock on a slot of its own
+// in one region of bytes, far past any data, for each (a read lock where the
+// descriptor reads, else a write lock, so slots never conflict).
+enum ShareRegion { kHasRead, kHasWrite, kDeniesRead, kDeniesWrite };
+constexpr off_t kShareRegions = off_t{1} << 60;
+constexpr off_t kShareRegionSize = off_t{1} << 40;
+
+// True when a handle other than the one of `fd` marks `region`.
+bool OtherMarks(int fd, ShareRegion region) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = kShareRegions + region * kShareRegionSize;
+  probe.l_len = kShareRegionSize;
+  return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+void Mark(int fd, ShareRegion region, bool reads) {
+  static std::uint32_t marks = 0;
+  struct flock slot {};
+  slot.l_type = reads ? F_RDLCK : F_WRLCK;
+  slot.l_whence = SEEK_SET;
+  slot.l_start = kShareRegions + region * kShareRegionSize +
+                 ((static_cast<off_t>(getpid()) << 16) | (marks++ & 0xFFFF));
+  slot.l_len = 1;
+  fcntl(fd, F_OFD_SETLK, &slot);
+}
+
+// As Windows: false when the open asks for an access another handle denies,
+// or denies one another handle has; else marks its own. (Check and mark are
+// two steps: opens that race may both pass, which the tests never do.)
+bool TakeFinerShare(int fd, bool reads, bool writes, DWORD shareMode) {
+  bool sharesRead = (shareMode & FILE_SHARE_READ) != 0;
+  bool sharesWrite = (shareMode & FILE_SHARE_WRITE) != 0;
+  if ((reads && OtherMarks(fd, kDeniesRead)) || (writes && OtherMarks(fd, kDeniesWrite)) ||
+      (!sharesRead && OtherMarks(fd, kHasRead)) || (!sharesWrite && OtherMarks(fd, kHasWrite))) {
+    return false;
+  }
+  if (reads) Mark(fd, kHasRead, reads);
+  if (writes) Mark(fd, kHasWrite, reads);
+  if (!sharesRead) Mark(fd, kDeniesRead, reads);
+  if (!sharesWrite) Mark(fd, kDeniesWrite, reads);
+  return true;
+}
+
 bool DeletesHeldFiles() {
   const char* setting = std::getenv("HANDOVER_TEST_DELETE_AS_WIN95");
   return setting != nullptr && std::strcmp(setting, "1") == 0;
@@ -214,10 +260,10 @@ HANDLE GetStdHandle(DWORD nStdHandle) {
 
 // A backslash separates folders, as "/" does. A directory cannot be opened as
 // a file, nor a read-only file for writing: ERROR_ACCESS_DENIED, as on
-// Windows. Sharing: see TakeShareLock.
+// Windows. Sharing: see TakeShareLock and TakeFinerShare.
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition, DWORD, HANDLE) {
-  if (std::strcmp(lpFileName, "CONOUT$") == 0) return posix_layer::OpenConsoleOutput();
+  if (std::strcmp(lpFileName, "CONOUT$") == 0) return posix_layer::OpenConsoleOutput(dwShareMode);
   std::string path = PosixPath(lpFileName);
   int flags = O_CLOEXEC;
   bool reads = (dwDesiredAccess & GENERIC_READ) != 0;
@@ -249,7 +295,8 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
       SetLastError(ERROR_ACCESS_DENIED);
       return INVALID_HANDLE_VALUE;
     }
-    if (!TakeShareLock(fd, dwShareMode)) {
+    if (!TakeShareLock(fd, dwShareMode) ||
+        (dwShareMode != 0 && !TakeFinerShare(fd, reads, writes, dwShareMode))) {
       close(fd);
       SetLastError(ERROR_SHARING_VIOLATION);
       return INVALID_HANDLE_VALUE;
@@ -348,6 +395,22 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED) {
   return Transfer(hFile, lpNumberOfBytesWritten,
                   [&](int fd) { return write(fd, lpBuffer, nNumberOfBytesToWrite); });
+}
+
+// The file's data and size reach the disk before the call returns.
+BOOL FlushFileBuffers(HANDLE hFile) {
+  int fd = FileDescriptor(hFile);
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  int result = 0;
+  do {
+    result = fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return TRUE;
+  SetLastErrorFromTransfer();
+  return FALSE;
 }
 
 DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,

@@ -35,7 +35,9 @@ DWORD WindowsErrorFromErrno(int errnoValue);
 void SetLastErrorFromErrno();
 
 // Opens "CONOUT$": the controlling terminal as a console handle, or
-// INVALID_HANDLE_VALUE with the last error set when there is none.
-HANDLE OpenConsoleOutput();
+// INVALID_HANDLE_VALUE with the last error set when there is none. The
+// console holds its screen buffer for reading and writing, so an open that
+// does not share both is refused, as on a console that enforces sharing.
+HANDLE OpenConsoleOutput(DWORD shareMode);
 
 }  // namespace posix_layer

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "posix_object.h"
+#include "test_clock.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX puts it in no header
 
@@ -140,8 +141,25 @@ void ExitProcess(UINT uExitCode) {
   std::exit(uExitCode > 255u ? 255 : static_cast<int>(uExitCode));
 }
 
+namespace {
+
+std::vector<DWORD>* testSleeps = nullptr;
+DWORD testTicks = 0;
+
+}  // namespace
+
+void posix_layer::UseTestClock(std::vector<DWORD>* sleeps) {
+  testSleeps = sleeps;
+  testTicks = 0;
+}
+
 // At least the given time passes; 0 only lets other threads and processes run.
 void Sleep(DWORD dwMilliseconds) {
+  if (testSleeps != nullptr) {
+    testSleeps->push_back(dwMilliseconds);
+    testTicks += dwMilliseconds;
+    return;
+  }
   if (dwMilliseconds == 0) {
     sched_yield();
     return;
@@ -154,6 +172,7 @@ void Sleep(DWORD dwMilliseconds) {
 
 // Milliseconds of a clock that never goes back, wrapping at 2^32 as Windows' does.
 DWORD GetTickCount() {
+  if (testSleeps != nullptr) return testTicks;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<DWORD>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +

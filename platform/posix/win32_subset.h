@@ -116,6 +116,7 @@ DWORD GetFileAttributesA(LPCSTR lpFileName);
 // Wine shows it; under HANDOVER_TEST_UNC_ROOT (a test setting) a network
 // folder, "\\" and the path below that folder.
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
+BOOL FlushFileBuffers(HANDLE hFile);
 BOOL LockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
               DWORD nNumberOfBytesToLockLow, DWORD nNumberOfBytesToLockHigh);
 BOOL UnlockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,

@@ -92,6 +92,55 @@ TEST(CreateFile, FileHeldOpenBySharingWriterCannotBeOpenedWithoutSharing) {
   CloseHandle(writer);
 }
 
+// A second open beside a first that shares only part: refused with a sharing
+// violation when it asks for an access the first does not share, or does not
+// share an access the first has (the folder lock's opens meeting others').
+struct ShareCase {
+  const char* label;
+  DWORD firstAccess, firstShare, secondAccess, secondShare;
+  bool opens;
+};
+
+void PrintTo(const ShareCase& c, std::ostream* out) { *out << c.label; }
+
+class SecondOpen : public testing::TestWithParam<ShareCase> {};
+
+TEST_P(SecondOpen, MeetsTheFirstOpensSharing) {
+  const ShareCase& c = GetParam();
+  TempFile temp("shared");
+  HANDLE first = CreateFileA(temp.name.c_str(), c.firstAccess, c.firstShare, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  SetLastError(ERROR_SUCCESS);
+  HANDLE second = CreateFileA(temp.name.c_str(), c.secondAccess, c.secondShare, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD error = GetLastError();
+  EXPECT_EQ(second != INVALID_HANDLE_VALUE, c.opens);
+  if (!c.opens) {
+    EXPECT_EQ(error, ERROR_SHARING_VIOLATION);
+  }
+  if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
+  CloseHandle(first);
+}
+
+constexpr DWORD kRead = GENERIC_READ, kWrite = GENERIC_WRITE;
+constexpr DWORD kBoth = GENERIC_READ | GENERIC_WRITE;
+constexpr DWORD kShareRead = FILE_SHARE_READ, kShareWrite = FILE_SHARE_WRITE,
+                kShareBoth = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecondOpen,
+    testing::Values(
+        ShareCase{"WriterSharingReadRefusesAWriter", kWrite, kShareRead, kBoth, kShareBoth, false},
+        ShareCase{"WriterSharingReadLetsAReaderIn", kWrite, kShareRead, kRead, kShareBoth, true},
+        ShareCase{"ReaderSharingReadRefusesAWriter", kRead, kShareRead, kWrite, kShareBoth, false},
+        ShareCase{"ReaderSharingWriteRefusesAReader", kRead, kShareWrite, kRead, kShareBoth, false},
+        ShareCase{"ReaderSharingWriteLetsAWriterIn", kRead, kShareWrite, kWrite, kShareBoth, true},
+        ShareCase{"SharerRefusesOneThatKeepsItsWriteOut", kBoth, kShareBoth, kRead, kShareRead,
+                  false},
+        ShareCase{"ReaderLetsInOneSharingOnlyRead", kRead, kShareBoth, kRead, kShareRead, true}),
+    [](const testing::TestParamInfo<ShareCase>& param) { return param.param.label; });
+
 TEST(ReadFile, GivesTheBytesThenZeroBytesAtTheEnd) {
   TempFile temp("line 1\r\nline 2\n\x1a");
   DWORD error = 0;

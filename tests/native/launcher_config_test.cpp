@@ -28,6 +28,7 @@ const std::vector<std::string> kLauncherCommands = {
 TEST(LauncherCommands, ReachTheInterpreterByteForByteInOrder) {
   e2e::ScratchDir folder;
   std::string records = e2e::RecordInto(folder);
+  e2e::WorkingFolder inside(folder);
   PrepareLauncherConfig();
   std::vector<e2e::Recorded> seen = e2e::ReadRecords(records);
   ASSERT_EQ(seen.size(), kLauncherCommands.size());
@@ -37,6 +38,37 @@ TEST(LauncherCommands, ReachTheInterpreterByteForByteInOrder) {
     EXPECT_EQ(seen[i].argv1, kLauncherCommands[i]) << i;
   }
   EXPECT_EQ(kLauncherFile.size(), 120u);
+}
+
+// A build file that the commands left holding anything but the whole master
+// keeps its name (command 5 is left out): half a build, the master with more
+// after it (one byte, or more than the check reads), the master with its last
+// byte or a lower byte changed. The whole master is renamed.
+TEST(LauncherCommands, OnlyTheWholeMasterIsRenamed) {
+  std::string lastByte = kLauncherFile;
+  lastByte.back() = 'X';
+  std::string lowerByte = kLauncherFile;
+  lowerByte[5] = '\x01';
+  struct Case {
+    std::string build;
+    bool renamed;
+  };
+  for (const Case& c : {Case{"RUN = . ef95.dat\r\n", false}, Case{kLauncherFile + "x", false},
+                        Case{kLauncherFile + std::string(200, 'x'), false}, Case{lastByte, false},
+                        Case{lowerByte, false}, Case{kLauncherFile, true}}) {
+    e2e::ScratchDir folder;
+    std::string records = e2e::RecordInto(folder);
+    e2e::WriteFileBytes(folder.File("_EF95.LCH"), c.build);
+    {
+      e2e::WorkingFolder inside(folder);
+      PrepareLauncherConfig();
+    }
+    std::vector<std::string> seen = e2e::RecordedCommands(records);
+    std::vector<std::string> expected = kLauncherCommands;
+    if (!c.renamed) expected.erase(expected.begin() + 4);
+    EXPECT_EQ(seen, expected) << c.build;
+    EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCH")), c.build);
+  }
 }
 
 // A scratch folder with the stand-in interpreter as COMSPEC and the setup

@@ -1,6 +1,10 @@
 #include "recording.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 
 namespace e2e {
 
@@ -9,6 +13,15 @@ std::string RecordInto(const ScratchDir& folder) {
   setenv("COMSPEC", BinPath("recorder").c_str(), 1);
   setenv("RECORD_FILE", recordFile.c_str(), 1);
   return recordFile;
+}
+
+WorkingFolder::WorkingFolder(const ScratchDir& folder)
+    : previous_(std::filesystem::current_path().string()) {
+  if (chdir(folder.Path().c_str()) != 0) throw std::runtime_error("chdir " + folder.Path());
+}
+
+WorkingFolder::~WorkingFolder() {
+  if (chdir(previous_.c_str()) != 0) std::abort();
 }
 
 std::vector<Recorded> ReadRecords(const std::string& recordFile) {

@@ -18,6 +18,20 @@ struct Recorded {
 // Points COMSPEC at bin/recorder writing into `folder`; returns the record file.
 std::string RecordInto(const ScratchDir& folder);
 
+// Makes `folder` the working folder while it lives, so that stage code run in
+// the test process sees the files of that folder alone, not those of the
+// folder the tests run in.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const ScratchDir& folder);
+  ~WorkingFolder();
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::string previous_;
+};
+
 // The starts recorded in `recordFile`, in order.
 std::vector<Recorded> ReadRecords(const std::string& recordFile);
 

@@ -1,9 +1,13 @@
 // RunCommand closes the handles it is given: the process's handle count is
-// the same after commands as before them (under Windows and Wine through
-// GetProcessHandleCount, in the POSIX layer through its count of open handles).
+// the same after commands as before them (under Windows through
+// GetProcessHandleCount, in the POSIX layer through its count of open handles),
+// and on Windows, which hands out the lowest free handle values, handles
+// opened afterwards get the values those opened before them had (Wine's count
+// does not move when a handle is left open, but its values show it).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "command_runner.h"
@@ -39,6 +43,32 @@ DWORD HandleCount() {
   EXPECT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &count));
   return count;
 }
+
+#ifdef _WIN32
+// The values of 16 handles opened at once, then closed: the lowest free ones.
+std::set<HANDLE> LowestFreeHandleValues() {
+  std::set<HANDLE> values;
+  for (int i = 0; i < 16; ++i) {
+    HANDLE file = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    values.insert(file);
+  }
+  for (HANDLE file : values) CloseHandle(file);
+  return values;
+}
+
+TEST(RunCommand, LeavesTheLowestFreeHandleValuesAsTheyWere) {
+  std::string saved(GetEnvironmentValue("COMSPEC").View());
+  SetComspec(QuietInterpreter());
+  ASSERT_EQ(RunCommand("/C rem").exitCode, 0);
+  std::set<HANDLE> before = LowestFreeHandleValues();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(RunCommand("/C rem").exitCode, 0);
+  std::set<HANDLE> after = LowestFreeHandleValues();
+  SetComspec(saved);
+  EXPECT_EQ(after, before);
+}
+#endif
 
 TEST(RunCommand, LeavesTheProcessHandleCountAsItWas) {
   std::string saved(GetEnvironmentValue("COMSPEC").View());

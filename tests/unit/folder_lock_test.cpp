@@ -3,6 +3,7 @@
 // be opened at all. The file itself stays.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <ostream>
@@ -14,6 +15,10 @@
 #else
 #include <sys/stat.h>
 #include <time.h>
+
+#include <vector>
+
+#include "posix/test_clock.h"
 #endif
 
 #include "folder_lock.h"
@@ -136,6 +141,57 @@ TEST_F(FolderLock, GivesUpAtTheBound) {
   EXPECT_TRUE(LockFile(after, 0, 0, 1, 0)) << "the waiter that gave up holds the lock";
   CloseHandle(after);
 }
+
+struct OpenerCase {
+  const char* name;
+  DWORD access;
+  DWORD shareMode;
+};
+
+void PrintTo(const OpenerCase& c, std::ostream* out) { *out << c.name; }
+
+class OtherOpener : public FolderLock, public testing::WithParamInterface<OpenerCase> {};
+
+// A handle that another program holds on the lock file, sharing less than the
+// lock's opens need (a scanner that shares nothing, a writer that shares only
+// reading), is waited for like a holder of the lock, and the lock is taken
+// only once it has gone: not at once, nor through an open for reading alone.
+TEST_P(OtherOpener, IsWaitedForUntilItCloses) {
+  HANDLE opener = CreateFileA(lock.c_str(), GetParam().access, GetParam().shareMode, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(opener, INVALID_HANDLE_VALUE);
+  std::atomic<bool> closed{false};
+  std::thread other([&] {
+    Sleep(300);
+    closed = true;
+    CloseHandle(opener);
+  });
+  EXPECT_EQ(Take(), FolderLockResult::Held);
+  EXPECT_TRUE(closed) << "taken while the other handle was open";
+  other.join();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OtherOpener,
+    testing::Values(OpenerCase{"SharingNothing", GENERIC_READ, 0},
+                    OpenerCase{"WritingAndSharingOnlyReading", GENERIC_WRITE, FILE_SHARE_READ}),
+    [](const testing::TestParamInfo<OpenerCase>& param) { return param.param.name; });
+
+#ifndef _WIN32
+// The pauses between the tries, on a clock that only the pauses move: from
+// 10 ms, doubling up to 250 ms, and the last one ends at the bound exactly.
+TEST_F(FolderLock, PausesDoubleUpTo250MillisecondsAndEndAtTheBound) {
+  HANDLE holder = OpenShared(lock);
+  ASSERT_TRUE(LockFile(holder, 0, 0, 1, 0));
+  std::vector<DWORD> sleeps;
+  posix_layer::UseTestClock(&sleeps);
+  FolderLockResult result = Take(1200);
+  posix_layer::UseTestClock(nullptr);
+  CloseHandle(holder);
+  EXPECT_EQ(result, FolderLockResult::GaveUp);
+  EXPECT_EQ(sleeps, (std::vector<DWORD>{10, 20, 40, 80, 160, 250, 250, 250, 140}));
+}
+#endif
 
 // Read-only leftover: the lock opens it for reading and still locks.
 TEST_F(FolderLock, AReadOnlyLeftoverStillLocks) {

@@ -73,6 +73,38 @@ TEST_F(OpenTextFileTest, CapitalRReadsAnExistingFile) {
   CloseTextFile(file);
 }
 
+// 'U' reads as 'R' does, with write access for the flush; a missing file is
+// not created.
+TEST_F(OpenTextFileTest, CapitalUReadsAndFlushesAnExistingFile) {
+  folder.Write("build.txt", "whole\r\n");
+  TextFile file;
+  ASSERT_TRUE(OpenTextFile(file, Name(folder.File("build.txt")), 'U'));
+  EXPECT_EQ(ReadTextLine<200>(file).View(), "whole");
+  EXPECT_TRUE(FlushTextFile(file));
+  CloseTextFile(file);
+  EXPECT_EQ(folder.Read("build.txt"), "whole\r\n");
+  EXPECT_FALSE(OpenTextFile(file, Name(folder.File("absent.txt")), 'U'));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("absent.txt")));
+}
+
+// ReadTextBytes stores at most `capacity` bytes, across refills too: the
+// byte past them in the caller's buffer stays as it was.
+TEST_F(OpenTextFileTest, ReadTextBytesStopsAtTheCapacity) {
+  std::string content;
+  for (int i = 0; i < 600; ++i) content += static_cast<char>('a' + i % 26);
+  folder.Write("long.txt", content);
+  for (std::size_t capacity : {std::size_t{0}, std::size_t{121}, kTextBufferSize,
+                               kTextBufferSize + 1, std::size_t{599}}) {
+    TextFile file;
+    ASSERT_TRUE(OpenTextFile(file, Name(folder.File("long.txt")), 'R'));
+    std::string bytes(capacity + 1, '#');
+    EXPECT_EQ(ReadTextBytes(file, bytes.data(), capacity), capacity);
+    CloseTextFile(file);
+    EXPECT_EQ(bytes.substr(0, capacity), content.substr(0, capacity)) << capacity;
+    EXPECT_EQ(bytes[capacity], '#') << capacity;
+  }
+}
+
 TEST_F(OpenTextFileTest, SlashesInTheNameSeparateFolders) {
   folder.Write("in.txt", "x");
   TextFile file;
