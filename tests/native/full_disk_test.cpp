@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -45,7 +46,9 @@ class FullDisk : public testing::TestWithParam<FullDiskCase> {
       GTEST_SKIP() << why;
     }
     mounted = true;
-    e2e::InstallProgram(e2e::BinPath("fake_setup"), disk.Path(), "KNXSETUP.EXE");
+    // A link to the setup tool, whose size depends on the build (a clang
+    // sanitizer build's outgrows the disk), keeps the program itself off it.
+    std::filesystem::create_symlink(e2e::BinPath("fake_setup"), File("KNXSETUP.EXE"));
     e2e::WriteFileBytes(File("registry.reg"), kSeed);
   }
 

@@ -4,8 +4,8 @@
 # its first address plus the image base, given to addr2line with
 # handover.exe.debug, names the line of our sources that calls the report.
 # Its callers follow, up to the entry point and no further. The stripped
-# program finds the same line through its .gnu_debuglink. The README's
-# section on the report shows this very report and resolution.
+# program finds the same line through its .gnu_debuglink. docs/release.md
+# shows this very report and resolution.
 #   fatal_report.sh WINE-RUN PREFIX RELEASE-DIR SOURCE-DIR
 set -euo pipefail
 wine_run=$(realpath "$1") prefix=$(realpath -m "$2") release=$(realpath "$3") source=$(realpath "$4")
@@ -49,11 +49,12 @@ cp "$release/handover.exe.debug" .
 linked=$(i686-w64-mingw32-addr2line -f -C -e handover.exe "$address" | tail -1)
 [[ $linked == "${resolved[1]}" ]] || fail "through the debug link: $linked, not ${resolved[1]}"
 
-# The README shows the report as it is and what its first address resolves to.
-section=$(sed -n '/^### The fatal report$/,/^### /p' "$source/README.md")
-shown=$(awk '/^```text$/ { on = 1; next } on && /^```$/ { exit } on' <<<"$section")
-[[ $shown == "$(tr -d '\r' <report.txt)" ]] ||
-  fail "the README's fatal report is not the released program's:"$'\n'"$(tr -d '\r' <report.txt)"
-grep -qxF "# ${resolved[0]}" <<<"$section" && grep -qxF "# ${resolved[1]}" <<<"$section" ||
-  fail "the README does not resolve the first address to ${resolved[*]}"
-echo "fatal_report.sh: the README shows this report and what it resolves to"
+# docs/release.md shows the report as it is, and what its first address
+# resolves to in its second text block.
+section=$(sed -n '/^## The fatal report$/,/^## /p' "$source/docs/release.md")
+text_block() { awk -v n="$1" '/^```text$/ { on = (++seen == n); next } on && /^```$/ { exit } on' <<<"$section"; }
+[[ $(text_block 1) == "$(tr -d '\r' <report.txt)" ]] ||
+  fail "docs/release.md's fatal report is not the released program's:"$'\n'"$(tr -d '\r' <report.txt)"
+[[ $(text_block 2) == "${resolved[0]}"$'\n'"${resolved[1]}" ]] ||
+  fail "docs/release.md does not resolve the first address to ${resolved[*]}"
+echo "fatal_report.sh: docs/release.md shows this report and what it resolves to"

@@ -6,8 +6,11 @@
 set -euo pipefail
 wine_run=$1 prefix=$2 tests=$3
 
+# 1 MB beside the two copies of the setup tool the test puts there, whose
+# size depends on the build.
+setup_kb=$(( $(stat -c %s "$(dirname "$tests")/KNXSETUP.EXE") / 1024 + 1 ))
 disk=$(mktemp -d /tmp/handover-full-disk.XXXXXX)
-if ! mount -t tmpfs -o size=1m tmpfs "$disk" 2>/dev/null; then
+if ! mount -t tmpfs -o size=$((1024 + 2 * setup_kb))k tmpfs "$disk" 2>/dev/null; then
   rmdir "$disk"
   if [[ ${HANDOVER_REQUIRE_CHECKS:-0} == 1 ]]; then
     echo "full_disk.sh: mount refused, but the full-disk test is required" >&2
