@@ -22,8 +22,12 @@ bool AnswersOverwrite(const std::string& target) {
     std::string answer;
     char c = 0;
     ssize_t got = 0;
-    while ((got = read(STDIN_FILENO, &c, 1)) == 1 && c != '\n') answer += c;
-    if (got < 0 && errno == EINTR) continue;
+    for (;;) {
+      got = read(STDIN_FILENO, &c, 1);
+      if (got < 0 && errno == EINTR) continue;
+      if (got != 1 || c == '\n') break;
+      answer += c;
+    }
     if (!answer.empty() && (answer[0] == 'y' || answer[0] == 'Y' || answer[0] == 'a' ||
                             answer[0] == 'A')) {
       return true;
