@@ -37,12 +37,14 @@ std::string Listing(const std::string& line5) {
 
 std::string ValueLine(const std::string& data) { return "    ef_folder\tREG_SZ\t" + data; }
 
+// The tool's own texts as it writes them: lines of at most 79 characters,
+// joined by CR LF where a text takes two.
 const std::string kNoFolderLine =
-    "The other product's key gave no folder on line 5 of reg.exe's listing: FolderPath and "
-    "InstallPath were not written";
-const std::string kRefusedLine =
-    "The folder on line 5 of reg.exe's listing holds a character that can't be passed on: "
+    "The other product's key gave no folder on line 5 of reg.exe's listing:\r\n"
     "FolderPath and InstallPath were not written";
+const std::string kRefusedLine =
+    "The folder on line 5 of reg.exe's listing holds a character that can't be\r\n"
+    "passed on: FolderPath and InstallPath were not written";
 const std::string kLiveCopyKeptLine =
     "EF95.LCF could not be deleted (read-only or in use), so it was not replaced";
 
@@ -129,11 +131,15 @@ class WhatHappens : public testing::Test {
     char rest = cleared ? ' ' : '#';
     e2e::VtScreen screen(80, 25, '#');
     screen.Play(run.out);
+    // Each text's lines, one row each: none may fill a row of the 80 columns.
     std::vector<std::string> rows;
-    for (const std::string& line : lines) {
-      for (std::size_t at = 0; at < line.size(); at += 80) {
-        std::string row = line.substr(at, 80);
-        rows.push_back(row + std::string(80 - row.size(), rest));
+    for (const std::string& text : lines) {
+      for (std::size_t at = 0; at <= text.size();) {
+        std::size_t end = std::min(text.find("\r\n", at), text.size());
+        std::string row = text.substr(at, end - at);
+        EXPECT_LT(row.size(), 80u) << row;
+        rows.push_back(row + std::string(80 - std::min<std::size_t>(row.size(), 80), rest));
+        at = end + 2;
       }
     }
     rows.resize(25, std::string(80, rest));
@@ -294,7 +300,7 @@ TEST_F(WhatHappens, ALeftoverListingThatCannotBeReplacedIsNotRegistered) {
     if (unprivileged) argv = e2e::UnprivilegedHandover();
     e2e::RunResult run = Pass(Options(), argv);
     EXPECT_EQ(run.exitCode, 1);
-    ExpectShown(run, {"tsl_temp.txt is left from an earlier run and can't be replaced: delete it "
+    ExpectShown(run, {"tsl_temp.txt is left from an earlier run and can't be replaced: delete it\r\n"
                       "(or clear its read-only attribute) and run handover again"},
                 false);
     EXPECT_EQ(e2e::ReadFileBytes(Registry()), kSeed);
@@ -318,8 +324,8 @@ TEST_F(WhatHappens, ANetworkFolderEndsBeforeAnyCommand) {
   options.env.push_back("HANDOVER_TEST_UNC_ROOT=" + folder.Path());
   e2e::RunResult run = Pass(options);
   EXPECT_EQ(run.exitCode, 1);
-  ExpectShown(run, {"This is a network folder, where cmd.exe can't run commands: run handover "
-                    "from a folder with a drive letter"},
+  ExpectShown(run, {"This is a network folder, where cmd.exe can't run commands:\r\n"
+                    "run handover from a folder with a drive letter"},
               false);
   EXPECT_FALSE(e2e::Exists(records));
   EXPECT_TRUE(std::filesystem::is_empty(folder.File("srv/share")));
