@@ -6,10 +6,12 @@
 // it, as the console windows need an X display. docs/installers.md tells these.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "console_texts.h"
 #include "launcher_file.h"
 #include "temp_folder.h"
 #include "wine_support.h"
@@ -21,13 +23,22 @@ constexpr const char* kSourceKey =
 constexpr const char* kEditionKey = "SOFTWARE\\Kessmoor\\Emberfall Windows 95 Edition";
 constexpr const char* kFolder = "C:\\Games\\Ironholder\\";
 
-// The tool's own lines, which belong on the console and never in a pipe.
-const std::vector<std::string> kOwnLines = {
-    "The other product's key gave no folder on line 5 of reg.exe's listing",
-    "holds a character that can't be passed on",
-    "could not be deleted (read-only or in use)",
-    "Error opening file tsl_temp.txt",
-};
+// Every line of the tool's own texts, which belong on the console and never
+// in a pipe, with the fixed one above a cause.
+std::vector<std::string> OwnLines() {
+  std::vector<std::string> lines = {"Error opening file tsl_temp.txt"};
+  for (const ConsoleText& text :
+       {kNetworkFolderText, kWaitingText, kLockGaveUpText, kLeftoverListingText,
+        kComspecNotSetText, kInterpreterNotStartedText, kListingNotOpenedText,
+        kFolderNotFoundText, kFolderRefusedText, kLiveCopyKeptText}) {
+    for (std::size_t at = 0; at <= text.text.size();) {
+      std::size_t end = std::min(text.text.find("\r\n", at), text.text.size());
+      lines.emplace_back(text.text.substr(at, end - at));
+      at = end + 2;
+    }
+  }
+  return lines;
+}
 
 enum class Registry { ListingTool, WinesOwn };
 enum class Ending { WholePass, NothingDone };
@@ -172,7 +183,7 @@ TEST_P(InstallerLaunch, EndsWithTheDocumentedExitCodeFilesAndValues) {
     EXPECT_FALSE(HasValue("FolderPath"));
     EXPECT_FALSE(HasValue("InstallPath"));
   }
-  for (const std::string& line : kOwnLines) {
+  for (const std::string& line : OwnLines()) {
     EXPECT_EQ(piped.find(line), std::string::npos) << "in the pipe: " << piped;
   }
   // Let the setup tool end before the folder goes.
