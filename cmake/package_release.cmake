@@ -39,7 +39,8 @@ run(${OBJCOPY} --strip-all --add-gnu-debuglink=${OUT}/handover.exe.debug ${EXE} 
 
 # README.txt is the README's sections for users, those between the lines
 # "<!-- README.txt: from here -->" and "<!-- README.txt: to here -->", under a
-# title carrying the version, as Windows text. The licence goes along as LICENSE.txt.
+# title carrying the version and above a line naming the licence, as Windows
+# text. The licence goes along as LICENSE.txt.
 file(READ ${SOURCE_DIR}/README.md readme)
 if(NOT readme MATCHES "^# handover\n")
   message(FATAL_ERROR "release: README.md does not start with the line '# handover'")
@@ -60,6 +61,7 @@ while(at GREATER -1)
   string(APPEND user "\n${section}")
   string(FIND "${readme}" "${from}" at)
 endwhile()
+string(APPEND user "\nhandover is under the MIT licence, in LICENSE.txt beside this file.\n")
 if(user MATCHES "\\]\\(")
   message(FATAL_ERROR "release: README.md's sections for users hold a link, which README.txt can't resolve")
 endif()
