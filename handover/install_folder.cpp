@@ -4,6 +4,7 @@
 
 #include "command_runner.h"
 #include "console_screen.h"
+#include "console_texts.h"
 #include "process_end.h"
 #include "text_file.h"
 
@@ -45,12 +46,12 @@ bool ListingCannotBeReplaced() {
 BoundedText<255> OpenFailureCause(const CommandResult& query, std::uint16_t openError) {
   BoundedText<255> cause;
   if (query.startError != 0 && GetEnvironmentValue("COMSPEC").Empty()) {
-    cause.Assign("COMSPEC is not set, so the registry query could not run");
+    cause.Assign(kComspecNotSetText.text);
   } else if (query.startError != 0) {
-    cause.Assign("The interpreter named by COMSPEC could not be started: Windows error ");
+    cause.Assign(kInterpreterNotStartedText.text);
     AppendDecimal(cause, query.startError);
   } else {
-    cause.Assign("The registry query ran, but its listing could not be opened: I/O error ");
+    cause.Assign(kListingNotOpenedText.text);
     AppendDecimal(cause, openError);
   }
   return cause;
@@ -77,8 +78,7 @@ bool ReadQueryFile(const BoundedText<255>& name) {
 
 void ReadInstallFolder() {
   if (ListingCannotBeReplaced()) {
-    ConsoleWriteLine("tsl_temp.txt is left from an earlier run and can't be replaced: delete it "
-                     "(or clear its read-only attribute) and run handover again");
+    ConsoleWriteLine(kLeftoverListingText.text);
     ExitWithCode(1);
   }
   CommandResult query = RunCommand(kQueryCommand);

@@ -1,6 +1,7 @@
 #include "pass.h"
 
 #include "console_screen.h"
+#include "console_texts.h"
 #include "edition_registration.h"
 #include "folder_lock.h"
 #include "install_folder.h"
@@ -23,7 +24,7 @@ constexpr DWORD kLockWaitBound = 60000;
 // error code has this number, so no fatal report ends with it.
 constexpr std::uint16_t kFolderNotFoundExit = 40;
 
-void ShowWaiting() { ConsoleWriteLine("Waiting for another pass in this folder to end"); }
+void ShowWaiting() { ConsoleWriteLine(kWaitingText.text); }
 
 // cmd.exe can't work in a network folder ("\\server\share"): it would run every
 // command in the Windows folder instead, with the files written there.
@@ -36,14 +37,12 @@ bool InNetworkFolder() {
 // After the final clear: what the pass could not do, one line each.
 void ShowWhatWasLeftUndone(FolderRegistration folder, bool copied) {
   if (folder == FolderRegistration::NotFound) {
-    ConsoleWriteLine("The other product's key gave no folder on line 5 of reg.exe's listing: "
-                     "FolderPath and InstallPath were not written");
+    ConsoleWriteLine(kFolderNotFoundText.text);
   } else if (folder == FolderRegistration::Refused) {
-    ConsoleWriteLine("The folder on line 5 of reg.exe's listing holds a character that can't be "
-                     "passed on: FolderPath and InstallPath were not written");
+    ConsoleWriteLine(kFolderRefusedText.text);
   }
   if (!copied) {
-    ConsoleWriteLine("EF95.LCF could not be deleted (read-only or in use), so it was not replaced");
+    ConsoleWriteLine(kLiveCopyKeptText.text);
   }
 }
 
@@ -53,13 +52,12 @@ void RunPass() {
   TakeStdHandles();
   InitConsole();
   if (InNetworkFolder()) {
-    ConsoleWriteLine("This is a network folder, where cmd.exe can't run commands: run handover "
-                     "from a folder with a drive letter");
+    ConsoleWriteLine(kNetworkFolderText.text);
     ExitWithCode(1);
   }
   // Where the lock can't be had (a folder that can't be written) the pass runs without it.
   if (TakeFolderLock(kPassLockName, kLockWaitBound, ShowWaiting) == FolderLockResult::GaveUp) {
-    ConsoleWriteLine("Another pass in this folder still holds _EF95.LCK: nothing was done");
+    ConsoleWriteLine(kLockGaveUpText.text);
     ExitWithCode(ERROR_LOCK_VIOLATION);
   }
   ReadInstallFolder();

@@ -37,12 +37,14 @@ std::string Listing(const std::string& line5) {
 
 std::string ValueLine(const std::string& data) { return "    ef_folder\tREG_SZ\t" + data; }
 
+// The tool's own texts as it writes them: lines of at most 79 characters,
+// joined by CR LF where a text takes two.
 const std::string kNoFolderLine =
-    "The other product's key gave no folder on line 5 of reg.exe's listing: FolderPath and "
-    "InstallPath were not written";
-const std::string kRefusedLine =
-    "The folder on line 5 of reg.exe's listing holds a character that can't be passed on: "
+    "The other product's key gave no folder on line 5 of reg.exe's listing:\r\n"
     "FolderPath and InstallPath were not written";
+const std::string kRefusedLine =
+    "The folder on line 5 of reg.exe's listing holds a character that can't be\r\n"
+    "passed on: FolderPath and InstallPath were not written";
 const std::string kLiveCopyKeptLine =
     "EF95.LCF could not be deleted (read-only or in use), so it was not replaced";
 
@@ -122,10 +124,11 @@ class WhatHappens : public testing::Test {
 
   // The terminal after the run, full of old text ('#') before it, shows
   // `lines` from column 1 of `firstRow` (where the terminal said its cursor
-  // was), each one wrapped at 80 columns, and else only blanks, or the old text
-  // when the pass ended before it cleared the console. As in a console, a
-  // line that wraps or ends on the last row scrolls the screen up a row, a
-  // blank row coming in; the cursor ends at the start of the row after the lines.
+  // was), and else only blanks, or the old text when the pass ended before it
+  // cleared the console; the cursor at the start of the row after them. Each
+  // text's lines take a row each (none may fill one of the 80 columns); as in
+  // a console, a line that ends on the last row scrolls the screen up a row,
+  // a blank row coming in.
   static void ExpectShown(const e2e::RunResult& run, const std::vector<std::string>& lines,
                           bool cleared = true, int firstRow = 1) {
     char rest = cleared ? ' ' : '#';
@@ -134,19 +137,19 @@ class WhatHappens : public testing::Test {
     screen.Play(run.out);
     std::vector<std::string> rows(25, std::string(80, rest));
     std::size_t row = static_cast<std::size_t>(firstRow - 1);
-    auto nextRow = [&] {
-      if (++row < rows.size()) return;
-      rows.erase(rows.begin());
-      rows.push_back(std::string(80, ' '));
-      --row;
-    };
-    for (const std::string& line : lines) {
-      for (std::size_t at = 0; at < line.size(); at += 80) {
-        std::string part = line.substr(at, 80);
-        rows[row].replace(0, part.size(), part);
-        if (part.size() == 80) nextRow();
+    for (const std::string& text : lines) {
+      for (std::size_t at = 0; at <= text.size();) {
+        std::size_t end = std::min(text.find("\r\n", at), text.size());
+        std::string line = text.substr(at, std::min<std::size_t>(end - at, 80));
+        EXPECT_LT(end - at, 80u) << line;
+        rows[row].replace(0, line.size(), line);
+        if (++row == rows.size()) {
+          rows.erase(rows.begin());
+          rows.push_back(std::string(80, ' '));
+          --row;
+        }
+        at = end + 2;
       }
-      nextRow();
     }
     EXPECT_EQ(screen.rows, rows) << run.out;
     EXPECT_EQ(screen.x, 0) << run.out;
@@ -320,7 +323,7 @@ TEST_F(WhatHappens, ALeftoverListingThatCannotBeReplacedIsNotRegistered) {
     if (leftover.unprivileged) argv = e2e::UnprivilegedHandover();
     e2e::RunResult run = Pass(Options(), argv);
     EXPECT_EQ(run.exitCode, 1);
-    ExpectShown(run, {"tsl_temp.txt is left from an earlier run and can't be replaced: delete it "
+    ExpectShown(run, {"tsl_temp.txt is left from an earlier run and can't be replaced: delete it\r\n"
                       "(or clear its read-only attribute) and run handover again"},
                 false);
     EXPECT_EQ(e2e::ReadFileBytes(Registry()), kSeed);
@@ -349,8 +352,8 @@ TEST_F(WhatHappens, ANetworkFolderEndsBeforeAnyCommand) {
     options.cursorRow = cursorRow;
     e2e::RunResult run = Pass(options);
     EXPECT_EQ(run.exitCode, 1);
-    ExpectShown(run, {"This is a network folder, where cmd.exe can't run commands: run handover "
-                      "from a folder with a drive letter"},
+    ExpectShown(run, {"This is a network folder, where cmd.exe can't run commands:\r\n"
+                      "run handover from a folder with a drive letter"},
                 false, cursorRow);
     EXPECT_FALSE(e2e::Exists(records));
     EXPECT_TRUE(std::filesystem::is_empty(folder.File("srv/share")));

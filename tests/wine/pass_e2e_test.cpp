@@ -53,19 +53,31 @@ void ExpectAttributesEverywhere(const wine_test::Screen& screen, WORD attribute)
   }
 }
 
-// Each of `lines` from the start of a row of the cleared screen (a long one
-// wrapping onto the next), blanks after them, the cursor below the last, and
-// every cell in the console's start-up `attribute`.
-void ExpectTheLinesOnTheClearedScreen(const std::vector<std::string>& lines,
+// The lines of the tool's text `text` (joined by CR LF where it takes two).
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at <= text.size();) {
+    std::size_t end = std::min(text.find("\r\n", at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// Each line of `texts` from the start of a row of the cleared screen, none
+// filling its row, blanks after them, the cursor below the last, and every
+// cell in the console's start-up `attribute`.
+void ExpectTheLinesOnTheClearedScreen(const std::vector<std::string>& texts,
                                       WORD attribute = kTextAttribute) {
   wine_test::Screen screen = wine_test::ReadScreen();
   std::size_t width = screen.rows[0].size();
   std::size_t row = 0;
-  for (const std::string& line : lines) {
-    std::size_t rows = line.size() / width + 1;
-    std::string cells = line + std::string(rows * width - line.size(), ' ');
-    for (std::size_t part = 0; part < rows && row < screen.rows.size(); ++part, ++row) {
-      EXPECT_EQ(screen.rows[row], cells.substr(part * width, width)) << "row " << row;
+  for (const std::string& text : texts) {
+    for (const std::string& line : TextLines(text)) {
+      if (row == screen.rows.size()) break;
+      EXPECT_LT(line.size(), width) << line;
+      std::string cells = line.substr(0, width);
+      EXPECT_EQ(screen.rows[row++], cells + std::string(width - cells.size(), ' ')) << "row " << row;
     }
   }
   EXPECT_EQ(FirstNonBlankRow(screen, row), -1);
@@ -76,8 +88,8 @@ void ExpectTheLinesOnTheClearedScreen(const std::vector<std::string>& lines,
 
 // The line of a folder never found, as the cleared screen shows it.
 constexpr const char* kNoFolderLine =
-    "The other product's key gave no folder on line 5 of reg.exe's listing: FolderPath and "
-    "InstallPath were not written";
+    "The other product's key gave no folder on line 5 of reg.exe's listing:\r\n"
+    "FolderPath and InstallPath were not written";
 
 void ExpectDword(const char* name) {
   DWORD type = 0;
@@ -200,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The line of a folder that can't be passed on, as the cleared screen shows it.
 constexpr const char* kRefusedFolderLine =
-    "The folder on line 5 of reg.exe's listing holds a character that can't be passed on: "
-    "FolderPath and InstallPath were not written";
+    "The folder on line 5 of reg.exe's listing holds a character that can't be\r\n"
+    "passed on: FolderPath and InstallPath were not written";
 
 // The value as `regedit /E` writes it: "NAME"="DATA", backslashes and quotes escaped.
 std::wstring ExportedLine(const wchar_t* name, const std::wstring& data) {
@@ -405,11 +417,27 @@ INSTANTIATE_TEST_SUITE_P(
                         "The interpreter named by COMSPEC could not be started: Windows error 2"}),
     ByLabel<InterpreterCase>);
 
-// What the screen shows, its rows one after another.
-std::string ScreenText() {
-  std::string text;
-  for (const std::string& row : wine_test::ReadScreen().rows) text += row;
-  return text;
+// True when the screen shows the tool's text `text`: its first line from
+// anywhere (wrapping where it starts late in a row), each next one from the
+// start of the row after the one the line before ended in.
+bool ScreenShows(const std::string& text) {
+  std::vector<std::string> rows = wine_test::ReadScreen().rows;
+  std::string cells;
+  for (const std::string& row : rows) cells += row;
+  std::size_t width = rows[0].size();
+  std::vector<std::string> lines = TextLines(text);
+  for (std::size_t at = cells.find(lines[0]); at != std::string::npos;
+       at = cells.find(lines[0], at + 1)) {
+    std::size_t end = at + lines[0].size();
+    bool shown = true;
+    for (std::size_t i = 1; shown && i < lines.size(); ++i) {
+      std::size_t start = ((end + width - 1) / width) * width;
+      shown = cells.compare(start, lines[i].size(), lines[i]) == 0;
+      end = start + lines[i].size();
+    }
+    if (shown) return true;
+  }
+  return false;
 }
 
 // Makes the network folder \\srv\share, which Wine keeps in the prefix as
@@ -452,9 +480,8 @@ TEST(PassUnderWine, RefusesANetworkFolderBeforeAnyCommand) {
 
   EXPECT_EQ(code, 1u);
 
-  EXPECT_NE(ScreenText().find("This is a network folder, where cmd.exe can't run commands: run "
-                              "handover from a folder with a drive letter"),
-            std::string::npos);
+  EXPECT_TRUE(ScreenShows("This is a network folder, where cmd.exe can't run commands:\r\n"
+                          "run handover from a folder with a drive letter"));
   for (const std::string& left :
        {share + "\\_EF95.LCK", share + "\\tsl_temp.txt", share + "\\_EF95.LCF",
         share + "\\setup.log", std::string(windows) + "\\tsl_temp.txt",
@@ -614,9 +641,8 @@ TEST(AsAUserWhoIsNotRoot, ALeftoverReadOnlyListingIsNeverRegistered) {
 
   EXPECT_EQ(RunHandover(scratch), 1u);
 
-  EXPECT_NE(ScreenText().find("tsl_temp.txt is left from an earlier run and can't be replaced: "
-                              "delete it (or clear its read-only attribute) and run handover again"),
-            std::string::npos);
+  EXPECT_TRUE(ScreenShows("tsl_temp.txt is left from an earlier run and can't be replaced: "
+                          "delete it\r\n(or clear its read-only attribute) and run handover again"));
   EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
   EXPECT_FALSE(wine_test::Exists(scratch.File("_EF95.LCF")));
   EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));

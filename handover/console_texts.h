@@ -1,0 +1,74 @@
+// The lines the tool writes on the console itself, all in one place, each
+// checked when it is compiled to fit an 80-column console.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// The widest line of the tool's own: one column short of 80, so that a line
+// never fills a row and an 80-column console never breaks it mid-word.
+constexpr std::size_t kConsoleTextWidth = 79;
+
+// Never defined: reached only by a text that is too wide, where it stops the
+// compile (a constant expression can't call it) or, failing that, the link.
+void ConsoleTextTooWide();
+
+// True when every line of `text` (lines joined by CR LF) is at most
+// kConsoleTextWidth wide, the last with `room` more characters appended at
+// run time, and no line starts or ends with a blank (broken between words;
+// the last may end with one where text is appended).
+constexpr bool ConsoleLinesFit(std::string_view text, std::size_t room) {
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find("\r\n", start);
+    std::size_t stop = end == std::string_view::npos ? text.size() : end;
+    std::string_view line = text.substr(start, stop - start);
+    bool last = end == std::string_view::npos;
+    if (line.empty() || line.size() + (last ? room : 0) > kConsoleTextWidth) return false;
+    if (line.front() == ' ' || (line.back() == ' ' && !(last && room > 0))) return false;
+    if (line.find_first_of("\r\n") != std::string_view::npos) return false;
+    if (last) return true;
+    start = end + 2;
+  }
+}
+
+// One of the tool's own console texts; `room` is the characters a caller
+// appends to its last line (a number, say).
+struct ConsoleText {
+  std::string_view text;
+  explicit constexpr ConsoleText(std::string_view whole, std::size_t room = 0) : text(whole) {
+    if (!ConsoleLinesFit(whole, room)) ConsoleTextTooWide();
+  }
+};
+
+// The most digits a DWORD, and a 16-bit I/O error number, can have.
+constexpr std::size_t kDwordDigits = 10;
+constexpr std::size_t kIoErrorDigits = 5;
+
+// Before the first command: where the pass can't run.
+constexpr ConsoleText kNetworkFolderText{
+    "This is a network folder, where cmd.exe can't run commands:\r\n"
+    "run handover from a folder with a drive letter"};
+constexpr ConsoleText kWaitingText{"Waiting for another pass in this folder to end"};
+constexpr ConsoleText kLockGaveUpText{
+    "Another pass in this folder still holds _EF95.LCK: nothing was done"};
+constexpr ConsoleText kLeftoverListingText{
+    "tsl_temp.txt is left from an earlier run and can't be replaced: delete it\r\n"
+    "(or clear its read-only attribute) and run handover again"};
+
+// Below "Error opening file tsl_temp.txt": why the listing could not be opened.
+constexpr ConsoleText kComspecNotSetText{"COMSPEC is not set, so the registry query could not run"};
+constexpr ConsoleText kInterpreterNotStartedText{
+    "The interpreter named by COMSPEC could not be started: Windows error ", kDwordDigits};
+constexpr ConsoleText kListingNotOpenedText{
+    "The registry query ran, but its listing could not be opened: I/O error ", kIoErrorDigits};
+
+// After the final clear: what the pass could not do.
+constexpr ConsoleText kFolderNotFoundText{
+    "The other product's key gave no folder on line 5 of reg.exe's listing:\r\n"
+    "FolderPath and InstallPath were not written"};
+constexpr ConsoleText kFolderRefusedText{
+    "The folder on line 5 of reg.exe's listing holds a character that can't be\r\n"
+    "passed on: FolderPath and InstallPath were not written"};
+constexpr ConsoleText kLiveCopyKeptText{
+    "EF95.LCF could not be deleted (read-only or in use), so it was not replaced"};
