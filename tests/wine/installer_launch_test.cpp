@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console_texts.h"
@@ -27,13 +28,13 @@ constexpr const char* kFolder = "C:\\Games\\Ironholder\\";
 // in a pipe, with the fixed one above a cause.
 std::vector<std::string> OwnLines() {
   std::vector<std::string> lines = {"Error opening file tsl_temp.txt"};
-  for (const ConsoleText& text :
+  for (std::string_view text :
        {kNetworkFolderText, kWaitingText, kLockGaveUpText, kLeftoverListingText,
         kComspecNotSetText, kInterpreterNotStartedText, kListingNotOpenedText,
         kFolderNotFoundText, kFolderRefusedText, kLiveCopyKeptText}) {
-    for (std::size_t at = 0; at <= text.text.size();) {
-      std::size_t end = std::min(text.text.find("\r\n", at), text.text.size());
-      lines.emplace_back(text.text.substr(at, end - at));
+    for (std::size_t at = 0; at <= text.size();) {
+      std::size_t end = std::min(text.find("\r\n", at), text.size());
+      lines.emplace_back(text.substr(at, end - at));
       at = end + 2;
     }
   }
