@@ -70,5 +70,8 @@ constexpr ConsoleText kFolderNotFoundText{
 constexpr ConsoleText kFolderRefusedText{
     "The folder on line 5 of reg.exe's listing holds a character that can't be\r\n"
     "passed on: FolderPath and InstallPath were not written"};
+constexpr ConsoleText kFolderNotThereText{
+    "The folder on line 5 of reg.exe's listing isn't there on this computer:\r\n"
+    "FolderPath and InstallPath were not written"};
 constexpr ConsoleText kLiveCopyKeptText{
     "EF95.LCF could not be deleted (read-only or in use), so it was not replaced"};

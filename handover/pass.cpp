@@ -40,6 +40,8 @@ void ShowWhatWasLeftUndone(FolderRegistration folder, bool copied) {
     ConsoleWriteLine(kFolderNotFoundText.text);
   } else if (folder == FolderRegistration::Refused) {
     ConsoleWriteLine(kFolderRefusedText.text);
+  } else if (folder == FolderRegistration::NotThere) {
+    ConsoleWriteLine(kFolderNotThereText.text);
   }
   if (!copied) {
     ConsoleWriteLine(kLiveCopyKeptText.text);
