@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"tilde_not_in_437", "C:\\Jeux\\\xC3t\xE9", true, Outcome::Refused},
         FolderCase{"euro_not_in_oem", "C:\\Games\\\x80", true, Outcome::Refused, "850:1252"},
         // Only a folder that is there, named from the root of a drive or a share.
-        FolderCase{"not_there", "C:\\Games\\Ironholder", true, Outcome::NotMade},
+        FolderCase{"not_there", "C:\\Games\\Gone", true, Outcome::NotMade},
         FolderCase{"no_such_drive", "Q:\\Games\\Ironholder", true, Outcome::NotMade},
         FolderCase{"a_file", "Z:\\dev\\null", true, Outcome::NotMade},
         FolderCase{"drive_root", "C:\\", true, Outcome::Registered},
