@@ -52,9 +52,9 @@ bool IsAbsolute(std::string_view folder) {
     return drive >= 'a' && drive <= 'z';
   }
   if (folder.size() < 5 || folder[0] != '\\' || folder[1] != '\\') return false;
-  std::size_t share = folder.find('\\', 2);
-  return share != std::string_view::npos && share > 2 && share + 1 < folder.size() &&
-         folder[share + 1] != '\\';
+  std::size_t share = 2;
+  while (share < folder.size() && folder[share] != '\\') ++share;
+  return share > 2 && share + 1 < folder.size() && folder[share + 1] != '\\';
 }
 
 // True when a folder is there at the absolute `folder`, looked up without its
