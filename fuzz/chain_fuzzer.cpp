@@ -5,10 +5,10 @@
 // The folder the pass takes is what the listing's line 5 gives from column
 // 22: the stored text up to its first CR or LF, at most 179 characters. When
 // that can be quoted (not empty, no '"', '%', '?' or NUL), the stand-in
-// interpreter takes it (no control byte but TAB) and the listing's code page
-// (437; the stored text is in 1252) holds all of it, FolderPath is it byte for
-// byte and InstallPath it and "\EF95.EXE"; otherwise both keep what they
-// held. The two DWORDs are 1, both launcher files hold the 120 bytes, and the
+// interpreter takes it (no control byte but TAB), the listing's code page
+// (437; the stored text is in 1252) holds all of it and a folder is there
+// (see FolderThere), FolderPath is it byte for byte and InstallPath it and
+// "\EF95.EXE"; otherwise both keep what they held. The two DWORDs are 1, both launcher files hold the 120 bytes, and the
 // exit code is 0, or 40 when the folder is empty.
 //
 // The programs come from HANDOVER_CHAIN_BIN when it is set (a build without
@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -50,6 +51,7 @@ const std::string kOldFolder = "D:\\Old";
 
 std::string bin;      // the build's bin/ folder: handover and the stand-ins
 std::string scratch;  // the pass's current folder
+std::string drives;   // HANDOVER_DRIVES: Windows' drives, beside the scratch folder
 
 // The file `name` of the scratch folder.
 std::string At(const std::string& name) { return scratch + "/" + name; }
@@ -108,7 +110,8 @@ void Seed(const std::string& folder) {
 // returns its exit code.
 int RunPass() {
   std::vector<std::string> env = {"PATH=" + bin + ":/usr/bin:/bin", "COMSPEC=" + bin + "/cmd",
-                                  "HANDOVER_REGISTRY=" + scratch + "/registry.reg"};
+                                  "HANDOVER_REGISTRY=" + scratch + "/registry.reg",
+                                  "HANDOVER_DRIVES=" + drives};
   // A coverage build's programs write their counts where the caller says.
   if (const char* profile = std::getenv("LLVM_PROFILE_FILE")) {
     env.push_back(std::string("LLVM_PROFILE_FILE=") + profile);
@@ -150,6 +153,24 @@ std::string TakenFolder(const std::string& stored) {
   return stored.substr(0, stored.find_first_of("\r\n")).substr(0, 179);
 }
 
+// Makes the folder the pass looks up, where it can be, and tells whether a
+// folder is there: one on a drive "C:\" to "Y:\" (in `drives`, as "c:" and
+// so on) or "Z:\" (the root folder, never made), without "..", a TAB,
+// "<", ">" or "|" (which Windows refuses in a name).
+bool FolderThere(const std::string& folder) {
+  char drive = static_cast<char>(folder.empty() ? 0 : folder[0] | 0x20);
+  if (folder.size() < 3 || drive < 'a' || drive > 'z' || folder[1] != ':' || folder[2] != '\\' ||
+      folder.find("..") != std::string::npos ||
+      folder.find_first_of("\t<>|") != std::string::npos) {
+    return false;
+  }
+  std::string path = (drive == 'z' ? "" : drives + "/" + drive + ":") + folder.substr(2);
+  for (char& c : path) c = c == '\\' ? '/' : c;
+  std::error_code ignored;
+  if (drive != 'z') std::filesystem::create_directories(path, ignored);
+  return std::filesystem::is_directory(path, ignored);
+}
+
 bool Registered(const std::string& folder) {
   if (folder.empty()) return false;
   for (char c : folder) {
@@ -189,7 +210,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     bin.assign(self, static_cast<std::size_t>(length));
     bin.erase(bin.rfind('/'));
   }
-  scratch = fuzz_support::MakeScratchFolder("chain-fuzz");
+  std::string root = fuzz_support::MakeScratchFolder("chain-fuzz");
+  scratch = root + "/pass";
+  drives = root + "/drives";
+  if (mkdir(scratch.c_str(), 0700) != 0) std::abort();
   return 0;
 }
 
@@ -198,13 +222,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* name : {"reg.exe", "listing.bin", "_EF95.LCF", "EF95.LCF", "_EF95.LCH"}) {
     unlink(At(name).c_str());
   }
+  std::error_code ignored;
+  std::filesystem::remove_all(drives, ignored);
+  if (mkdir(drives.c_str(), 0700) != 0) std::abort();
   Seed(stored);
   std::string folder = TakenFolder(stored);
+  bool there = FolderThere(folder);
   if (RunPass() != (folder.empty() ? 40 : 0)) std::abort();
 
   RegistryParse after = ParseRegistryText(ReadBytes("registry.reg"));
   if (!after.ok) std::abort();
-  bool registered = Registered(folder);
+  bool registered = Registered(folder) && there;
   ExpectString(after.registry, "FolderPath", registered ? folder : kOldFolder);
   ExpectString(after.registry, "InstallPath", (registered ? folder : kOldFolder) + "\\EF95.EXE");
   ExpectOne(after.registry, "ShardlineInstalled");

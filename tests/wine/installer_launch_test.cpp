@@ -31,7 +31,7 @@ std::vector<std::string> OwnLines() {
   for (std::string_view text :
        {kNetworkFolderText, kWaitingText, kLockGaveUpText, kLeftoverListingText,
         kComspecNotSetText, kInterpreterNotStartedText, kListingNotOpenedText,
-        kFolderNotFoundText, kFolderRefusedText, kLiveCopyKeptText}) {
+        kFolderNotFoundText, kFolderRefusedText, kFolderNotThereText, kLiveCopyKeptText}) {
     for (std::size_t at = 0; at <= text.size();) {
       std::size_t end = std::min(text.find("\r\n", at), text.size());
       lines.emplace_back(text.substr(at, end - at));
@@ -117,6 +117,7 @@ class InstallerLaunch : public testing::TestWithParam<LaunchForm> {
  protected:
   void SetUp() override {
     wine_test::DeleteKey(kEditionKey);
+    ASSERT_TRUE(wine_test::MakeRecordedFolder(kFolder));
     wine_test::SetStringValue(kSourceKey, "ef_folder", kFolder);
     CopyFileA((wine_test::BinDir() + "\\KNXSETUP.EXE").c_str(),
               scratch_.File("KNXSETUP.EXE").c_str(), FALSE);
