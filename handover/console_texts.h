@@ -52,9 +52,26 @@ constexpr ConsoleText kNetworkFolderText{
 constexpr ConsoleText kWaitingText{"Waiting for another pass in this folder to end"};
 constexpr ConsoleText kLockGaveUpText{
     "Another pass in this folder still holds _EF95.LCK: nothing was done"};
+
+// A leftover tsl_temp.txt that the query can't replace: the first line, then
+// the second, built from the attributes it has ("(or clear its hidden and
+// system attributes) and run handover again"). kClearAttributesText's room is
+// that of the longest: all three names, two separators, the plural word and
+// the end.
 constexpr ConsoleText kLeftoverListingText{
-    "tsl_temp.txt is left from an earlier run and can't be replaced: delete it\r\n"
-    "(or clear its read-only attribute) and run handover again"};
+    "tsl_temp.txt is left from an earlier run and can't be replaced: delete it"};
+constexpr std::string_view kReadOnlyName = "read-only";
+constexpr std::string_view kHiddenName = "hidden";
+constexpr std::string_view kSystemName = "system";
+constexpr std::string_view kNameSeparator = ", ";
+constexpr std::string_view kLastNameSeparator = " and ";
+constexpr std::string_view kAttributeWord = " attribute";
+constexpr std::string_view kAttributesWord = " attributes";
+constexpr std::string_view kClearAttributesEnd = ") and run handover again";
+constexpr ConsoleText kClearAttributesText{
+    "(or clear its ", kReadOnlyName.size() + kNameSeparator.size() + kHiddenName.size() +
+                          kLastNameSeparator.size() + kSystemName.size() +
+                          kAttributesWord.size() + kClearAttributesEnd.size()};
 
 // Below "Error opening file tsl_temp.txt": why the listing could not be opened.
 constexpr ConsoleText kComspecNotSetText{"COMSPEC is not set, so the registry query could not run"};
@@ -72,3 +89,5 @@ constexpr ConsoleText kFolderRefusedText{
     "passed on: FolderPath and InstallPath were not written"};
 constexpr ConsoleText kLiveCopyKeptText{
     "EF95.LCF could not be deleted (read-only or in use), so it was not replaced"};
+constexpr ConsoleText kLiveCopyFolderText{
+    "EF95.LCF is a folder, so the live copy could not be replaced"};

@@ -35,14 +35,16 @@ bool InNetworkFolder() {
 }
 
 // After the final clear: what the pass could not do, one line each.
-void ShowWhatWasLeftUndone(FolderRegistration folder, bool copied) {
+void ShowWhatWasLeftUndone(FolderRegistration folder, LiveCopy live) {
   if (folder == FolderRegistration::NotFound) {
     ConsoleWriteLine(kFolderNotFoundText.text);
   } else if (folder == FolderRegistration::Refused) {
     ConsoleWriteLine(kFolderRefusedText.text);
   }
-  if (!copied) {
+  if (live == LiveCopy::Kept) {
     ConsoleWriteLine(kLiveCopyKeptText.text);
+  } else if (live == LiveCopy::FolderInTheWay) {
+    ConsoleWriteLine(kLiveCopyFolderText.text);
   }
 }
 
@@ -62,8 +64,8 @@ void RunPass() {
   }
   ReadInstallFolder();
   FolderRegistration folder = RegisterEdition();
-  bool copied = PrepareLauncherConfig();
+  LiveCopy live = PrepareLauncherConfig();
   ClearScreen();
-  ShowWhatWasLeftUndone(folder, copied);
+  ShowWhatWasLeftUndone(folder, live);
   ExitWithCode(folder == FolderRegistration::NotFound ? kFolderNotFoundExit : 0);
 }

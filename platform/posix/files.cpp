@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "dos_attributes.h"
+#include "file_faults.h"
 #include "nth_call_fault.h"
 #include "posix_object.h"
 #include "read_fault.h"
@@ -204,48 +206,129 @@ bool OtherHolds(HANDLE handle, struct flock range) {
   return fcntl(FileDescriptor(handle), F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
 }
 
-// The test hook of read_fault.h, read from the environment on first use.
-struct ReadFault {
+// A test setting "BEFORE:NUMBER" from the environment variable `variable`:
+// false when it is unset or has no number after its last colon.
+bool ReadSetting(const char* variable, std::string& before, unsigned long& number) {
+  const char* setting = std::getenv(variable);
+  const char* colon = setting == nullptr ? nullptr : std::strrchr(setting, ':');
+  if (colon == nullptr) return false;
+  char* end = nullptr;
+  number = std::strtoul(colon + 1, &end, 10);
+  before.assign(setting, colon);
+  return end != colon + 1;
+}
+
+// A hook that makes the Nth call of a function fail with a chosen error, set
+// from a variable "N:CODE" of the environment.
+struct CallFault {
   posix_layer::NthCallFault call;
   DWORD error = 0;
+
+  explicit CallFault(const char* variable) {
+    std::string nth;
+    unsigned long code = 0;
+    if (!ReadSetting(variable, nth, code)) return;
+    char* end = nullptr;
+    unsigned long at = std::strtoul(nth.c_str(), &end, 10);
+    if (end != nth.c_str() && *end == '\0') FailAt(at, static_cast<DWORD>(code));
+  }
+
+  void FailAt(unsigned long nth, DWORD code) {
+    call.FailAt(nth);
+    error = code;
+  }
+
+  // Counts one call; true, with the last error set, when it is to fail.
+  bool Fails() {
+    if (!call.CountCall()) return false;
+    SetLastError(error);
+    return true;
+  }
+};
+
+// The test hooks of read_fault.h, read from the environment on first use.
+struct ReadFault : CallFault {
+  ReadFault() : CallFault("HANDOVER_TEST_FAIL_READFILE") {}
   std::vector<DWORD> sizes;  // LimitReadFileSizes: the largest reads, in turn
   std::size_t nextSize = 0;
 };
 
 ReadFault& TheReadFault() {
-  static ReadFault fault = [] {
-    ReadFault fromEnv;
-    const char* setting = std::getenv("HANDOVER_TEST_FAIL_READFILE");
-    if (setting == nullptr) return fromEnv;
-    char* colon = nullptr;
-    char* end = nullptr;
-    unsigned long nth = std::strtoul(setting, &colon, 10);
-    if (colon == setting || *colon != ':') return fromEnv;
-    unsigned long code = std::strtoul(colon + 1, &end, 10);
-    if (end != colon + 1) {
-      fromEnv.call.FailAt(nth);
-      fromEnv.error = static_cast<DWORD>(code);
-    }
+  static ReadFault fault;
+  return fault;
+}
+
+// The test hooks of file_faults.h, read from the environment on first use.
+CallFault& TheFlushFault() {
+  static CallFault fault("HANDOVER_TEST_FAIL_FLUSH");
+  return fault;
+}
+
+struct NamedFault {
+  std::string name;
+  unsigned long amount = 0;  // opens still to refuse, or milliseconds pending
+  bool started = false;      // pending: the first call has come
+  DWORD since = 0;           // pending: the tick count of that call
+};
+
+NamedFault& TheSharingFault() {
+  static NamedFault fault = [] {
+    NamedFault fromEnv;
+    ReadSetting("HANDOVER_TEST_REFUSE_SHARING", fromEnv.name, fromEnv.amount);
     return fromEnv;
   }();
   return fault;
+}
+
+NamedFault& ThePendingFault() {
+  static NamedFault fault = [] {
+    NamedFault fromEnv;
+    ReadSetting("HANDOVER_TEST_DELETE_PENDING", fromEnv.name, fromEnv.amount);
+    return fromEnv;
+  }();
+  return fault;
+}
+
+// True when the sharing hook refuses this open of `name`.
+bool RefusedForSharing(LPCSTR name) {
+  NamedFault& fault = TheSharingFault();
+  if (fault.amount == 0 || fault.name != name) return false;
+  --fault.amount;
+  return true;
+}
+
+// True when the pending hook holds the missing file `name` as delete pending.
+bool DeletePending(LPCSTR name) {
+  NamedFault& fault = ThePendingFault();
+  if (fault.name.empty() || fault.name != name) return false;
+  if (!fault.started) {
+    fault.started = true;
+    fault.since = GetTickCount();
+  }
+  return GetTickCount() - fault.since < fault.amount;
 }
 
 }  // namespace
 
 namespace posix_layer {
 
-void FailReadFileAt(unsigned long nth, DWORD error) {
-  ReadFault& fault = TheReadFault();
-  fault.call.FailAt(nth);
-  fault.error = error;
-}
+void FailReadFileAt(unsigned long nth, DWORD error) { TheReadFault().FailAt(nth, error); }
 
 void LimitReadFileSizes(std::vector<DWORD> sizes) {
   ReadFault& fault = TheReadFault();
   fault.sizes = std::move(sizes);
   fault.nextSize = 0;
 }
+
+void RefuseSharing(const std::string& name, unsigned long times) {
+  TheSharingFault() = NamedFault{name, times, false, 0};
+}
+
+void LeaveDeletePending(const std::string& name, DWORD milliseconds) {
+  ThePendingFault() = NamedFault{name, milliseconds, false, 0};
+}
+
+void FailFlushAt(unsigned long nth, DWORD error) { TheFlushFault().FailAt(nth, error); }
 
 }  // namespace posix_layer
 
@@ -258,12 +341,25 @@ HANDLE GetStdHandle(DWORD nStdHandle) {
   }
 }
 
+// True when CREATE_ALWAYS must refuse `path`: CreateFile's documentation says
+// it fails with ERROR_ACCESS_DENIED on an existing hidden or system file unless
+// the call asks for the same attributes (FILE_ATTRIBUTE_NORMAL does not).
+bool KeepsHiddenOrSystem(const std::string& path, DWORD requested) {
+  return (dos_attributes::HiddenAndSystem(path.c_str()) & ~requested) != 0;
+}
+
 // A backslash separates folders, as "/" does. A directory cannot be opened as
-// a file, nor a read-only file for writing: ERROR_ACCESS_DENIED, as on
-// Windows. Sharing: see TakeShareLock and TakeFinerShare.
+// a file, nor a read-only file for writing, nor a hidden or system file
+// replaced without its attributes: ERROR_ACCESS_DENIED, as on Windows.
+// Sharing: see TakeShareLock and TakeFinerShare.
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
-                   LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition, DWORD, HANDLE) {
+                   LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
+                   DWORD dwFlagsAndAttributes, HANDLE) {
   if (std::strcmp(lpFileName, "CONOUT$") == 0) return posix_layer::OpenConsoleOutput(dwShareMode);
+  if (RefusedForSharing(lpFileName)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return INVALID_HANDLE_VALUE;
+  }
   std::string path = PosixPath(lpFileName);
   int flags = O_CLOEXEC;
   bool reads = (dwDesiredAccess & GENERIC_READ) != 0;
@@ -277,7 +373,8 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     case TRUNCATE_EXISTING: break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
-  if (writes && IsReadOnlyFile(path)) {
+  if ((writes && IsReadOnlyFile(path)) ||
+      (dwCreationDisposition == CREATE_ALWAYS && KeepsHiddenOrSystem(path, dwFlagsAndAttributes))) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
@@ -317,15 +414,22 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
 // FILE_SHARE_DELETE, a file that an open handle holds is not deleted
 // (ERROR_SHARING_VIOLATION), nor is a directory (ERROR_ACCESS_DENIED). Test
 // hook: HANDOVER_TEST_DELETE_AS_WIN95=1 deletes a held file, as Windows 95 does.
+// Hidden and system come from user.DOSATTRIB, as Wine keeps them.
 DWORD GetFileAttributesA(LPCSTR lpFileName) {
   std::string path = PosixPath(lpFileName);
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
-    SetLastErrorFromOpen(path);
+    if (errno == ENOENT && DeletePending(lpFileName)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+    } else {
+      SetLastErrorFromOpen(path);
+    }
     return INVALID_FILE_ATTRIBUTES;
   }
-  if (S_ISDIR(info.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
-  return IsReadOnlyFile(path) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+  DWORD attributes = dos_attributes::HiddenAndSystem(path.c_str());
+  if (S_ISDIR(info.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if (IsReadOnlyFile(path)) attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
@@ -379,10 +483,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
               LPDWORD lpNumberOfBytesRead, LPOVERLAPPED) {
   *lpNumberOfBytesRead = 0;
   ReadFault& fault = TheReadFault();
-  if (fault.call.CountCall()) {
-    SetLastError(fault.error);
-    return FALSE;
-  }
+  if (fault.Fails()) return FALSE;
   if (!fault.sizes.empty()) {
     DWORD limit = fault.sizes[fault.nextSize++ % fault.sizes.size()];
     if (limit < nNumberOfBytesToRead) nNumberOfBytesToRead = limit;
@@ -407,6 +508,7 @@ BOOL FlushFileBuffers(HANDLE hFile) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  if (TheFlushFault().Fails()) return FALSE;
   if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
