@@ -218,37 +218,39 @@ bool ReadSetting(const char* variable, std::string& before, unsigned long& numbe
   return end != colon + 1;
 }
 
-// A hook that makes the Nth call of a function fail with a chosen error, set
-// from a variable "N:CODE" of the environment.
+// A hook that makes the Nth call of a function fail with a chosen error.
 struct CallFault {
   posix_layer::NthCallFault call;
   DWORD error = 0;
-
-  explicit CallFault(const char* variable) {
-    std::string nth;
-    unsigned long code = 0;
-    if (!ReadSetting(variable, nth, code)) return;
-    char* end = nullptr;
-    unsigned long at = std::strtoul(nth.c_str(), &end, 10);
-    if (end != nth.c_str() && *end == '\0') FailAt(at, static_cast<DWORD>(code));
-  }
-
-  void FailAt(unsigned long nth, DWORD code) {
-    call.FailAt(nth);
-    error = code;
-  }
-
-  // Counts one call; true, with the last error set, when it is to fail.
-  bool Fails() {
-    if (!call.CountCall()) return false;
-    SetLastError(error);
-    return true;
-  }
 };
 
+void FailCallAt(CallFault& fault, unsigned long nth, DWORD error) {
+  fault.call.FailAt(nth);
+  fault.error = error;
+}
+
+// The hook set by the environment variable `variable`, "N:CODE".
+CallFault CallFaultFrom(const char* variable) {
+  CallFault fault;
+  std::string nth;
+  unsigned long code = 0;
+  if (!ReadSetting(variable, nth, code)) return fault;
+  char* end = nullptr;
+  unsigned long at = std::strtoul(nth.c_str(), &end, 10);
+  if (end != nth.c_str() && *end == '\0') FailCallAt(fault, at, static_cast<DWORD>(code));
+  return fault;
+}
+
+// Counts one call; true, with the last error set, when it is to fail.
+bool CallFails(CallFault& fault) {
+  if (!fault.call.CountCall()) return false;
+  SetLastError(fault.error);
+  return true;
+}
+
 // The test hooks of read_fault.h, read from the environment on first use.
-struct ReadFault : CallFault {
-  ReadFault() : CallFault("HANDOVER_TEST_FAIL_READFILE") {}
+struct ReadFault {
+  CallFault failing = CallFaultFrom("HANDOVER_TEST_FAIL_READFILE");
   std::vector<DWORD> sizes;  // LimitReadFileSizes: the largest reads, in turn
   std::size_t nextSize = 0;
 };
@@ -260,7 +262,7 @@ ReadFault& TheReadFault() {
 
 // The test hooks of file_faults.h, read from the environment on first use.
 CallFault& TheFlushFault() {
-  static CallFault fault("HANDOVER_TEST_FAIL_FLUSH");
+  static CallFault fault = CallFaultFrom("HANDOVER_TEST_FAIL_FLUSH");
   return fault;
 }
 
@@ -271,21 +273,20 @@ struct NamedFault {
   DWORD since = 0;           // pending: the tick count of that call
 };
 
+// A hook "NAME:AMOUNT" from the environment variable `variable`.
+NamedFault NamedFaultFrom(const char* variable) {
+  NamedFault fault;
+  ReadSetting(variable, fault.name, fault.amount);
+  return fault;
+}
+
 NamedFault& TheSharingFault() {
-  static NamedFault fault = [] {
-    NamedFault fromEnv;
-    ReadSetting("HANDOVER_TEST_REFUSE_SHARING", fromEnv.name, fromEnv.amount);
-    return fromEnv;
-  }();
+  static NamedFault fault = NamedFaultFrom("HANDOVER_TEST_REFUSE_SHARING");
   return fault;
 }
 
 NamedFault& ThePendingFault() {
-  static NamedFault fault = [] {
-    NamedFault fromEnv;
-    ReadSetting("HANDOVER_TEST_DELETE_PENDING", fromEnv.name, fromEnv.amount);
-    return fromEnv;
-  }();
+  static NamedFault fault = NamedFaultFrom("HANDOVER_TEST_DELETE_PENDING");
   return fault;
 }
 
@@ -312,7 +313,9 @@ bool DeletePending(LPCSTR name) {
 
 namespace posix_layer {
 
-void FailReadFileAt(unsigned long nth, DWORD error) { TheReadFault().FailAt(nth, error); }
+void FailReadFileAt(unsigned long nth, DWORD error) {
+  FailCallAt(TheReadFault().failing, nth, error);
+}
 
 void LimitReadFileSizes(std::vector<DWORD> sizes) {
   ReadFault& fault = TheReadFault();
@@ -328,7 +331,7 @@ void LeaveDeletePending(const std::string& name, DWORD milliseconds) {
   ThePendingFault() = NamedFault{name, milliseconds, false, 0};
 }
 
-void FailFlushAt(unsigned long nth, DWORD error) { TheFlushFault().FailAt(nth, error); }
+void FailFlushAt(unsigned long nth, DWORD error) { FailCallAt(TheFlushFault(), nth, error); }
 
 }  // namespace posix_layer
 
@@ -483,7 +486,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
               LPDWORD lpNumberOfBytesRead, LPOVERLAPPED) {
   *lpNumberOfBytesRead = 0;
   ReadFault& fault = TheReadFault();
-  if (fault.Fails()) return FALSE;
+  if (CallFails(fault.failing)) return FALSE;
   if (!fault.sizes.empty()) {
     DWORD limit = fault.sizes[fault.nextSize++ % fault.sizes.size()];
     if (limit < nNumberOfBytesToRead) nNumberOfBytesToRead = limit;
@@ -508,7 +511,7 @@ BOOL FlushFileBuffers(HANDLE hFile) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (TheFlushFault().Fails()) return FALSE;
+  if (CallFails(TheFlushFault())) return FALSE;
   if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;

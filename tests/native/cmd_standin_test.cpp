@@ -313,12 +313,10 @@ TEST_P(CmdDeleteFolder, AsksBeforeDeletingTheFilesInIt) {
   ASSERT_EQ(chmod(folder.File("d/r").c_str(), 0444), 0);
   e2e::RunResult result = RunCmd(folder, {"/C del d"}, {}, "answers");
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  std::string name = "Z:" + std::filesystem::canonical(folder.Path()).string() + "/d";
-  for (char& ch : name) {
-    if (ch == '/') ch = '\\';
-  }
   std::string asked;
-  for (int i = 0; i < c.questions; ++i) asked += name + "\\*, Are you sure (Y/N)? ";
+  for (int i = 0; i < c.questions; ++i) {
+    asked += e2e::WindowsPath(folder.File("d")) + "\\*, Are you sure (Y/N)? ";
+  }
   EXPECT_EQ(result.out, asked);
   EXPECT_EQ(e2e::Exists(folder.File("d/a")), !c.deleted);
   EXPECT_TRUE(e2e::Exists(folder.File("d/r")));

@@ -3,7 +3,6 @@
 // attributes live in user.DOSATTRIB, as Wine keeps them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -89,11 +88,7 @@ TEST_P(HiddenOrSystemFile, IsDeletedByTheStandInOnlyWhenNotHidden) {
   e2e::RunResult run = Cmd("/C del f");
   bool hidden = (GetParam().attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
   EXPECT_EQ(e2e::Exists(folder.File("f")), hidden);
-  std::string name = "Z:" + std::filesystem::canonical(folder.Path()).string() + "/f";
-  for (char& c : name) {
-    if (c == '/') c = '\\';
-  }
-  EXPECT_EQ(run.err, hidden ? "cmd: Could Not Find " + name + "\n" : "");
+  EXPECT_EQ(run.err, hidden ? "cmd: Could Not Find " + e2e::WindowsPath(folder.File("f")) + "\n" : "");
   EXPECT_EQ(run.exitCode, hidden ? 1 : 0);
 }
 
