@@ -57,7 +57,7 @@ BoundedText<kConsoleTextWidth> ClearAttributesLine(DWORD blockers) {
   constexpr std::string_view kNames[] = {kReadOnlyName, kHiddenName, kSystemName};
   int total = 0;
   for (DWORD bit : kBits) total += (blockers & bit) != 0 ? 1 : 0;
-  BoundedText<kConsoleTextWidth> line(kClearAttributesText.text);
+  BoundedText<kConsoleTextWidth> line(kClearAttributesText);
   int named = 0;
   for (int i = 0; i < 3; ++i) {
     if ((blockers & kBits[i]) == 0) continue;
@@ -74,12 +74,12 @@ BoundedText<kConsoleTextWidth> ClearAttributesLine(DWORD blockers) {
 BoundedText<255> OpenFailureCause(const CommandResult& query, std::uint16_t openError) {
   BoundedText<255> cause;
   if (query.startError != 0 && GetEnvironmentValue("COMSPEC").Empty()) {
-    cause.Assign(kComspecNotSetText.text);
+    cause.Assign(kComspecNotSetText);
   } else if (query.startError != 0) {
-    cause.Assign(kInterpreterNotStartedText.text);
+    cause.Assign(kInterpreterNotStartedText);
     AppendDecimal(cause, query.startError);
   } else {
-    cause.Assign(kListingNotOpenedText.text);
+    cause.Assign(kListingNotOpenedText);
     AppendDecimal(cause, openError);
   }
   return cause;
@@ -107,7 +107,7 @@ bool ReadQueryFile(const BoundedText<255>& name) {
 void ReadInstallFolder() {
   DWORD blockers = ListingBlockers();
   if (blockers != 0) {
-    ConsoleWriteLine(kLeftoverListingText.text);
+    ConsoleWriteLine(kLeftoverListingText);
     ConsoleWriteLine(ClearAttributesLine(blockers).View());
     ExitWithCode(1);
   }

@@ -418,20 +418,22 @@ INSTANTIATE_TEST_SUITE_P(
     ByLabel<InterpreterCase>);
 
 // True when the screen shows the tool's text `text`: its first line from
-// anywhere (where the cursor stood, wrapping at the row's end), each next one
-// from the start of the row after the one where the line before it ended.
+// anywhere (wrapping where it starts late in a row), each next one from the
+// start of the row after the one the line before ended in.
 bool ScreenShows(const std::string& text) {
   std::vector<std::string> rows = wine_test::ReadScreen().rows;
-  std::vector<std::string> lines = TextLines(text);
   std::string cells;
   for (const std::string& row : rows) cells += row;
   std::size_t width = rows[0].size();
+  std::vector<std::string> lines = TextLines(text);
   for (std::size_t at = cells.find(lines[0]); at != std::string::npos;
        at = cells.find(lines[0], at + 1)) {
-    std::size_t row = (at + lines[0].size() - 1) / width + 1;
+    std::size_t end = at + lines[0].size();
     bool shown = true;
-    for (std::size_t i = 1; shown && i < lines.size(); ++i, ++row) {
-      shown = row < rows.size() && rows[row].compare(0, lines[i].size(), lines[i]) == 0;
+    for (std::size_t i = 1; shown && i < lines.size(); ++i) {
+      std::size_t start = ((end + width - 1) / width) * width;
+      shown = cells.compare(start, lines[i].size(), lines[i]) == 0;
+      end = start + lines[i].size();
     }
     if (shown) return true;
   }
