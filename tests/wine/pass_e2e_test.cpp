@@ -256,19 +256,28 @@ void PrintTo(const NonAsciiCase& folderCase, std::ostream* out) { *out << folder
 
 using NonAsciiFolder = WithTheListingTool<NonAsciiCase>;
 
-// A folder outside ASCII, listed in the console's page (437) as reg.exe does,
-// is registered as the other product recorded it, as regedit.exe exports it;
-// one that the ANSI page (1252) can't hold, or that reg.exe lists with '?'
-// for a character the console's page lacks, is refused with its line.
-TEST_P(NonAsciiFolder, IsRegisteredAsRecordedOrRefused) {
-  const NonAsciiCase& folderCase = GetParam();
+// Records `folderCase` for the other product and runs a pass, bounded to a
+// minute and with a standard input that never gives an answer: it ends with
+// exit code 0, and the folder is registered as recorded, as regedit.exe
+// exports it, or refused with its line, the old values kept.
+void ExpectRegisteredAsRecordedOrRefused(const NonAsciiCase& folderCase) {
   wine_test::SetUnicodeValue(kSourceKey, "ef_folder", folderCase.folder);
   wine_test::MakeRecordedFolder(std::wstring(folderCase.folder));
   const std::wstring oldFolder = L"C:\\Old Games\\";
   wine_test::SetUnicodeValue(kEditionKey, "FolderPath", oldFolder);
   wine_test::SetUnicodeValue(kEditionKey, "InstallPath", oldFolder + L"EF95.EXE");
   ScratchDir scratch;
-  ExpectACompletePass(scratch);
+  Prepare(scratch);
+  HANDLE input = wine_test::InputThatNeverComes();
+  DWORD code =
+      wine_test::RunOnConsole(wine_test::HandoverProgram(), "handover.exe", scratch.File(""), "",
+                              input, 60000);
+  CloseHandle(input);
+  ASSERT_NE(code, 0xFFFFFFFFu) << "the pass has not ended within a minute";
+  EXPECT_EQ(code, 0u);
+  ExpectLauncherFilesAndOneSetupStart(scratch);
+  ExpectDword("ShardlineInstalled");
+  ExpectDword("VexwallInstalled");
   std::wstring folder = folderCase.written ? std::wstring(folderCase.folder) : oldFolder;
   std::wstring exported = wine_test::RegeditExport(kEditionKey);
   EXPECT_NE(exported.find(ExportedLine(L"FolderPath", folder) + L"\r\n"), std::wstring::npos)
@@ -282,6 +291,14 @@ TEST_P(NonAsciiFolder, IsRegisteredAsRecordedOrRefused) {
   } else {
     ExpectTheLinesOnTheClearedScreen({kRefusedFolderLine});
   }
+}
+
+// A folder outside ASCII, listed in the console's page (437) as reg.exe does,
+// is registered as the other product recorded it; one that the ANSI page
+// (1252) can't hold, or that reg.exe lists with '?' for a character the
+// console's page lacks, is refused with its line.
+TEST_P(NonAsciiFolder, IsRegisteredAsRecordedOrRefused) {
+  ExpectRegisteredAsRecordedOrRefused(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -325,6 +342,36 @@ TEST(InCodePage932, AFolderWithALetterThePageLacksGetsNoLookAlike) {
       << wine_test::Utf8(exported);
   ExpectTheLinesOnTheClearedScreen({kNotThereLine});
 }
+
+using DoubleBytePage = WithTheListingTool<NonAsciiCase>;
+
+// Under East Asian Windows (wine-run --locale: 932 or 950, the console's page
+// and the ANSI one alike), a folder ending in a letter whose trail byte is
+// 0x5C, the backslash's byte (能 and 表 in 932, 功 in 950), is registered
+// exactly, with or without a trailing backslash: reg.exe reads its command
+// line as Unicode, where that byte is no backslash, and a wrongly doubled one
+// would have it take the closing quote into the data and ask whether to
+// overwrite. A folder cut inside a letter by the listing's 200 columns ends in
+// a lead byte alone, which would take the closing quote along: refused.
+TEST_P(DoubleBytePage, RegistersTheFolderExactlyOrRefusesItWithoutWaiting) {
+  ASSERT_TRUE(GetACP() == 932 || GetACP() == 950) << "ANSI page " << GetACP();
+  ASSERT_EQ(GetConsoleOutputCP(), GetACP());
+  ExpectRegisteredAsRecordedOrRefused(GetParam());
+}
+
+// 175 letters after "C:\", then 能: its lead byte is the listing's column 200.
+const std::wstring kCutInsideALetter = L"C:\\" + std::wstring(175, L'g') + L"\u80fd";
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, DoubleBytePage,
+    testing::Values(NonAsciiCase{"EndsInNou", L"C:\\Games\\\u6a5f\u80fd", true},
+                    NonAsciiCase{"EndsInNouAndABackslash", L"C:\\Games\\\u6a5f\u80fd\\", true},
+                    NonAsciiCase{"EndsInHyou", L"C:\\Games\\\u8868", true},
+                    NonAsciiCase{"EndsInHyouAndABackslash", L"C:\\Games\\\u8868\\", true},
+                    NonAsciiCase{"EndsInGong", L"C:\\\u904a\u6232\\\u6210\u529f", true},
+                    NonAsciiCase{"EndsInGongAndABackslash", L"C:\\\u904a\u6232\\\u6210\u529f\\", true},
+                    NonAsciiCase{"CutInsideALetter", kCutInsideALetter.c_str(), false}),
+    ByLabel<NonAsciiCase>);
 
 // A folder named tsl_temp.txt keeps the query's output out and the file from
 // being opened: the message and its cause stand in the top-left cell of the
@@ -709,6 +756,67 @@ TEST(AsAUserWhoIsNotRoot, ALeftoverReadOnlyListingIsNeverRegistered) {
   EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));
   EXPECT_EQ(scratch.Read("tsl_temp.txt"), leftover);
   SetFileAttributesA(scratch.File("tsl_temp.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A hidden or system tsl_temp.txt left from an earlier run: Wine's cmd.exe
+// would replace it, but CreateFile's documentation has CREATE_ALWAYS with
+// FILE_ATTRIBUTE_NORMAL refuse it, as cmd.exe's ">" opens its file. The pass
+// reads the attributes as Wine keeps them, names them, ends with 1 before any
+// command, and the leftover is never registered.
+TEST(PassUnderWine, AHiddenOrSystemLeftoverListingIsNeverRegistered) {
+  struct Case {
+    DWORD attributes;
+    const char* clearLine;
+  };
+  for (Case c : {Case{FILE_ATTRIBUTE_HIDDEN, "(or clear its hidden attribute)"},
+                 Case{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
+                      "(or clear its hidden and system attributes)"}}) {
+    ScratchDir scratch;
+    const std::string leftover =
+        "\r\n! REG.EXE VERSION 3.0\r\n\r\nHKEY_LOCAL_MACHINE\\" + std::string(kSourceKey) +
+        "\r\n    ef_folder\tREG_SZ\tD:\\Stale\\\r\n\r\n";
+    scratch.Write("tsl_temp.txt", leftover);
+    ASSERT_TRUE(SetFileAttributesA(scratch.File("tsl_temp.txt").c_str(), c.attributes));
+    wine_test::ListingToolFirst listingTool;
+    wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+    Prepare(scratch);
+
+    EXPECT_EQ(RunHandover(scratch), 1u) << c.clearLine;
+
+    EXPECT_TRUE(ScreenShows("tsl_temp.txt is left from an earlier run and can't be replaced: "
+                            "delete it\r\n" + std::string(c.clearLine) +
+                            " and run handover again"));
+    EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
+    EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));
+    EXPECT_EQ(scratch.Read("tsl_temp.txt"), leftover);
+    SetFileAttributesA(scratch.File("tsl_temp.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
+// A folder named EF95.LCF: Wine's cmd.exe, as Windows', asks "...\EF95.LCF\*,
+// Are you sure (Y/N)?" before its del deletes the files in it, and waits for
+// an answer that never comes here. The pass runs neither del nor copy, ends,
+// keeps the folder and its file, and says the live copy was not replaced.
+TEST(PassUnderWine, AFolderNamedLikeTheLiveCopyHoldsNoPass) {
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+  ScratchDir scratch;
+  ASSERT_TRUE(CreateDirectoryA(scratch.File("EF95.LCF").c_str(), nullptr));
+  scratch.Write("EF95.LCF\\notes.txt", "mine");
+  Prepare(scratch);
+  HANDLE input = wine_test::InputThatNeverComes();
+  DWORD code = 0;
+  {
+    wine_test::ListingToolFirst listingTool;
+    code = wine_test::RunOnConsole(wine_test::HandoverProgram(), "handover.exe", scratch.File(""),
+                                   "", input, 60000);
+  }
+  ASSERT_NE(code, 0xFFFFFFFFu) << "the pass has not ended within a minute";
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(scratch.Read("EF95.LCF\\notes.txt"), "mine");
+  EXPECT_EQ(scratch.Read("_EF95.LCF"), kLauncherFile);
+  ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
+  ExpectTheLinesOnTheClearedScreen({"EF95.LCF is a folder, so the live copy could not be replaced"});
+  EXPECT_TRUE(HasValue("FolderPath"));
 }
 
 // Run once in a prefix set to each Windows version Wine can report (the
