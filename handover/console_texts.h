@@ -49,6 +49,12 @@ constexpr std::size_t kIoErrorDigits = 5;
 constexpr ConsoleText kNetworkFolderText{
     "This is a network folder, where cmd.exe can't run commands:\r\n"
     "run handover from a folder with a drive letter"};
+constexpr ConsoleText kDevicePathText{
+    "This folder is named by a DOS device path (\\\\?\\ or \\\\.\\), where cmd.exe\r\n"
+    "can't run commands: run handover from a folder with a drive letter"};
+constexpr ConsoleText kFolderTooLongText{
+    "This folder's name is too long to be checked (over 260 characters): run\r\n"
+    "handover from a folder with a shorter name"};
 constexpr ConsoleText kWaitingText{"Waiting for another pass in this folder to end"};
 constexpr ConsoleText kLockGaveUpText{
     "Another pass in this folder still holds _EF95.LCK: nothing was done"};
@@ -70,5 +76,11 @@ constexpr ConsoleText kFolderNotFoundText{
 constexpr ConsoleText kFolderRefusedText{
     "The folder on line 5 of reg.exe's listing holds a character that can't be\r\n"
     "passed on: FolderPath and InstallPath were not written"};
+constexpr ConsoleText kValuesNotWrittenText{
+    "The edition's values under HKEY_LOCAL_MACHINE could not all be written, most\r\n"
+    "likely for want of administrator rights: run handover as an administrator"};
+constexpr ConsoleText kMasterNotMadeText{"The master launcher file _EF95.LCF could not be made"};
 constexpr ConsoleText kLiveCopyKeptText{
     "EF95.LCF could not be deleted (read-only or in use), so it was not replaced"};
+constexpr ConsoleText kLiveCopyNotMadeText{"The live launcher file EF95.LCF could not be made"};
+constexpr ConsoleText kSetupNotStartedText{"The setup tool KNXSETUP.EXE could not be started"};

@@ -44,6 +44,11 @@ CommandText BuildStringCommand(std::string_view prefix, std::string_view folder,
   return command;
 }
 
+// Runs one reg.exe add; sets `failed` when it fails.
+void RunAdd(std::string_view command, bool& failed) {
+  if (RunCommand(command).Failed()) failed = true;
+}
+
 }  // namespace
 
 bool FolderCanBeQuoted(std::string_view folder) {
@@ -64,7 +69,8 @@ CommandText BuildInstallPathCommand(std::string_view folder) {
   return BuildStringCommand(kInstallPrefix, folder, 0, kInstallSuffix);
 }
 
-FolderRegistration RegisterEdition() {
+FolderRegistration RegisterEdition(bool& writesFailed) {
+  writesFailed = false;
   FolderRegistration outcome = FolderRegistration::NotFound;
   if (!InstallFolder.Empty()) {
     // The listing is in the console's code page; a command line is read in the ANSI one.
@@ -74,12 +80,12 @@ FolderRegistration RegisterEdition() {
     if (ConsoleTextToAnsi(InstallFolder.View(), ansi, sizeof ansi, length) &&
         FolderCanBeQuoted(std::string_view(ansi, length))) {
       std::string_view folder(ansi, length);
-      RunCommand(BuildFolderPathCommand(folder).View());
-      RunCommand(BuildInstallPathCommand(folder).View());
+      RunAdd(BuildFolderPathCommand(folder).View(), writesFailed);
+      RunAdd(BuildInstallPathCommand(folder).View(), writesFailed);
       outcome = FolderRegistration::Written;
     }
   }
-  RunCommand(kShardlineCommand);
-  RunCommand(kVexwallCommand);
+  RunAdd(kShardlineCommand, writesFailed);
+  RunAdd(kVexwallCommand, writesFailed);
   return outcome;
 }

@@ -28,4 +28,6 @@ enum class FolderRegistration {
 // Writes FolderPath and InstallPath from InstallFolder, turned from the
 // console's code page into the ANSI one (only when it converts exactly and can
 // be quoted), then ShardlineInstalled and VexwallInstalled, through reg.exe.
-FolderRegistration RegisterEdition();
+// `writesFailed` is set when one of those commands failed (reg.exe refuses a
+// write under HKEY_LOCAL_MACHINE without administrator rights).
+FolderRegistration RegisterEdition(bool& writesFailed);

@@ -23,6 +23,7 @@ constexpr const char* kLauncherCommands[] = {
 };
 constexpr std::size_t kRenameCommand = 4;
 constexpr std::size_t kCopyCommand = 6;
+constexpr std::size_t kStartCommand = 7;
 
 // The 120 bytes that commands 1 to 4 write into the build file.
 constexpr std::string_view kMaster =
@@ -59,8 +60,9 @@ bool LiveCopyRemains() {
 
 }  // namespace
 
-bool PrepareLauncherConfig() {
+bool PrepareLauncherConfig(bool& setupFailed) {
   bool copied = true;
+  setupFailed = false;
   for (std::size_t i = 0; i < sizeof kLauncherCommands / sizeof kLauncherCommands[0]; ++i) {
     // A half build stays "_EF95.LCH": the next pass truncates and rebuilds it.
     if (i == kRenameCommand && BuildFileIsHalf()) continue;
@@ -68,7 +70,8 @@ bool PrepareLauncherConfig() {
       copied = false;
       continue;
     }
-    RunCommand(kLauncherCommands[i]);
+    CommandResult result = RunCommand(kLauncherCommands[i]);
+    if (i == kStartCommand) setupFailed = result.Failed();
   }
   return copied;
 }

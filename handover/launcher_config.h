@@ -2,8 +2,9 @@
 #pragma once
 
 // Builds the master "_EF95.LCF" once, replaces the live copy "EF95.LCF" and
-// starts "KNXSETUP.EXE", all as interpreter commands whose results are ignored;
-// the rename that publishes the master is left out while "_EF95.LCH" is there
-// and does not hold the whole master. False when the copy was left out: the
-// live copy could not be deleted and is kept as it was.
-bool PrepareLauncherConfig();
+// starts "KNXSETUP.EXE", all as interpreter commands; the rename that
+// publishes the master is left out while "_EF95.LCH" is there and does not
+// hold the whole master. False when the copy was left out: the live copy
+// could not be deleted and is kept as it was. `setupFailed` is set when the
+// start of the setup tool failed; the other commands' results are ignored.
+bool PrepareLauncherConfig(bool& setupFailed);

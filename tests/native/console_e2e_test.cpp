@@ -34,7 +34,9 @@ class ConsolePass : public testing::Test {
   std::string records = folder.File("records");
 };
 
+// A pass that does all it set out to do, the setup tool's start included.
 TEST_F(ConsolePass, LeavesTheTerminalBlankWithTheCursorTopLeft) {
+  e2e::InstallProgram(e2e::BinPath("fake_setup"), folder.Path(), "KNXSETUP.EXE");
   e2e::RunOptions options = Options(e2e::BinPath("cmd"));
   options.env.push_back("HANDOVER_REGISTRY=" + folder.File("registry.reg"));
   e2e::WriteFileBytes(folder.File("registry.reg"), e2e::RegistryWithFolder());

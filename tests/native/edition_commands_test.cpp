@@ -20,7 +20,8 @@ std::vector<std::string> Register(const std::string& folder) {
   e2e::ScratchDir scratch;
   std::string records = e2e::RecordInto(scratch);
   InstallFolder.Assign(folder);
-  RegisterEdition();
+  bool writesFailed = false;
+  RegisterEdition(writesFailed);
   return e2e::RecordedCommands(records);
 }
 

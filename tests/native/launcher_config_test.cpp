@@ -29,7 +29,8 @@ TEST(LauncherCommands, ReachTheInterpreterByteForByteInOrder) {
   e2e::ScratchDir folder;
   std::string records = e2e::RecordInto(folder);
   e2e::WorkingFolder inside(folder);
-  PrepareLauncherConfig();
+  bool setupFailed = false;
+  PrepareLauncherConfig(setupFailed);
   std::vector<e2e::Recorded> seen = e2e::ReadRecords(records);
   ASSERT_EQ(seen.size(), kLauncherCommands.size());
   for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -61,7 +62,8 @@ TEST(LauncherCommands, OnlyTheWholeMasterIsRenamed) {
     e2e::WriteFileBytes(folder.File("_EF95.LCH"), c.build);
     {
       e2e::WorkingFolder inside(folder);
-      PrepareLauncherConfig();
+      bool setupFailed = false;
+      PrepareLauncherConfig(setupFailed);
     }
     std::vector<std::string> seen = e2e::RecordedCommands(records);
     std::vector<std::string> expected = kLauncherCommands;
