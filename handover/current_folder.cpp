@@ -1,18 +1,21 @@
 #include "current_folder.h"
 
+#include <cstddef>
+
 #include "console_texts.h"
 #include "win32.h"
 
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
-
-// "UNC\" in any case, as Windows reads the device path's first part.
-bool StartsWithUnc(std::string_view text) {
-  return text.size() >= 4 && (text[0] | 0x20) == 'u' && (text[1] | 0x20) == 'n' &&
-         (text[2] | 0x20) == 'c' && text[3] == '\\';
+// True when `name` starts with `start` (upper case), letters in any case.
+// Indexed by hand: string_view's substr would bring the C++ runtime along.
+bool StartsWith(std::string_view name, std::string_view start) {
+  if (name.size() < start.size()) return false;
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    char c = name[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != start[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -20,8 +23,8 @@ bool StartsWithUnc(std::string_view text) {
 std::string_view FolderNameRefusal(std::string_view name) {
   if (!StartsWith(name, "\\\\")) return {};
   bool device = StartsWith(name, "\\\\?\\") || StartsWith(name, "\\\\.\\");
-  if (device && !StartsWithUnc(name.substr(4))) return kDevicePathText.text;
-  return kNetworkFolderText.text;
+  bool share = StartsWith(name, "\\\\?\\UNC\\") || StartsWith(name, "\\\\.\\UNC\\");
+  return device && !share ? kDevicePathText.text : kNetworkFolderText.text;
 }
 
 std::string_view CurrentFolderRefusal() {
