@@ -46,7 +46,7 @@ CommandText BuildStringCommand(std::string_view prefix, std::string_view folder,
 
 // Runs one reg.exe add; sets `failed` when it fails.
 void RunAdd(std::string_view command, bool& failed) {
-  if (RunCommand(command).Failed()) failed = true;
+  if (CommandFailed(RunCommand(command))) failed = true;
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ bool PrepareLauncherConfig(bool& setupFailed) {
       continue;
     }
     CommandResult result = RunCommand(kLauncherCommands[i]);
-    if (i == kStartCommand) setupFailed = result.Failed();
+    if (i == kStartCommand) setupFailed = CommandFailed(result);
   }
   return copied;
 }

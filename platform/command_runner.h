@@ -16,10 +16,10 @@ using CommandText = BoundedText<kCommandCapacity>;
 struct CommandResult {
   DWORD startError;        // 0 when the interpreter started, else GetLastError()
   std::int32_t exitCode;   // the interpreter's exit code, -1 when waiting failed
-
-  // True when the command did not run or ended with a non-zero exit code.
-  bool Failed() const { return startError != 0 || exitCode != 0; }
 };
+
+// True when the command did not run or ended with a non-zero exit code.
+bool CommandFailed(const CommandResult& result);
 
 // The value of variable `name` in the NAME=VALUE block `block` (a to z fold to
 // A to Z, nothing else; entries cut at 255 characters first); empty if absent.
