@@ -24,13 +24,13 @@ std::string_view FolderNameRefusal(std::string_view name) {
   if (!StartsWith(name, "\\\\")) return {};
   bool device = StartsWith(name, "\\\\?\\") || StartsWith(name, "\\\\.\\");
   bool share = StartsWith(name, "\\\\?\\UNC\\") || StartsWith(name, "\\\\.\\UNC\\");
-  return device && !share ? kDevicePathText.text : kNetworkFolderText.text;
+  return device && !share ? kDevicePathText : kNetworkFolderText;
 }
 
 std::string_view CurrentFolderRefusal() {
   // MAX_PATH characters and the NUL; a longer name comes back as its length.
   char folder[261];
   DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
-  if (length >= sizeof folder) return kFolderTooLongText.text;
+  if (length >= sizeof folder) return kFolderTooLongText;
   return FolderNameRefusal(std::string_view(folder, length));
 }

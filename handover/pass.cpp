@@ -25,7 +25,7 @@ constexpr DWORD kLockWaitBound = 60000;
 // error code has this number, so no fatal report ends with it.
 constexpr std::uint16_t kFolderNotFoundExit = 40;
 
-void ShowWaiting() { ConsoleWriteLine(kWaitingText.text); }
+void ShowWaiting() { ConsoleWriteLine(kWaitingText); }
 
 // True when a file (not a folder) of that name is in the current folder.
 bool FileIsThere(const char* name) {
@@ -39,18 +39,18 @@ bool FileIsThere(const char* name) {
 void ShowWhatWasLeftUndone(FolderRegistration folder, bool valuesFailed, bool copied,
                            bool setupFailed) {
   if (folder == FolderRegistration::NotFound) {
-    ConsoleWriteLine(kFolderNotFoundText.text);
+    ConsoleWriteLine(kFolderNotFoundText);
   } else if (folder == FolderRegistration::Refused) {
-    ConsoleWriteLine(kFolderRefusedText.text);
+    ConsoleWriteLine(kFolderRefusedText);
   }
-  if (valuesFailed) ConsoleWriteLine(kValuesNotWrittenText.text);
-  if (!FileIsThere("_EF95.LCF")) ConsoleWriteLine(kMasterNotMadeText.text);
+  if (valuesFailed) ConsoleWriteLine(kValuesNotWrittenText);
+  if (!FileIsThere("_EF95.LCF")) ConsoleWriteLine(kMasterNotMadeText);
   if (!copied) {
-    ConsoleWriteLine(kLiveCopyKeptText.text);
+    ConsoleWriteLine(kLiveCopyKeptText);
   } else if (!FileIsThere("EF95.LCF")) {
-    ConsoleWriteLine(kLiveCopyNotMadeText.text);
+    ConsoleWriteLine(kLiveCopyNotMadeText);
   }
-  if (setupFailed) ConsoleWriteLine(kSetupNotStartedText.text);
+  if (setupFailed) ConsoleWriteLine(kSetupNotStartedText);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ void RunPass() {
   }
   // Where the lock can't be had (a folder that can't be written) the pass runs without it.
   if (TakeFolderLock(kPassLockName, kLockWaitBound, ShowWaiting) == FolderLockResult::GaveUp) {
-    ConsoleWriteLine(kLockGaveUpText.text);
+    ConsoleWriteLine(kLockGaveUpText);
     ExitWithCode(ERROR_LOCK_VIOLATION);
   }
   ReadInstallFolder();

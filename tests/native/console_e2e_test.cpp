@@ -34,7 +34,10 @@ class ConsolePass : public testing::Test {
   std::string records = folder.File("records");
 };
 
-// A pass that does all it set out to do, the setup tool's start included.
+// Both clears erase in the terminal's own colours, and leave them in effect:
+// the interpreter's text between them (the del of a missing live copy says
+// so), and the shell's prompt after the pass, must not be drawn black on black.
+// The setup tool is there, so that every step of the pass succeeds.
 TEST_F(ConsolePass, LeavesTheTerminalBlankWithTheCursorTopLeft) {
   e2e::InstallProgram(e2e::BinPath("fake_setup"), folder.Path(), "KNXSETUP.EXE");
   e2e::RunOptions options = Options(e2e::BinPath("cmd"));
@@ -47,6 +50,11 @@ TEST_F(ConsolePass, LeavesTheTerminalBlankWithTheCursorTopLeft) {
   EXPECT_TRUE(screen.Blank()) << run.out;
   EXPECT_EQ(screen.x, 0);
   EXPECT_EQ(screen.y, 0);
+  EXPECT_NE(run.out.find("no such file: EF95.LCF"), std::string::npos) << run.out;
+  EXPECT_EQ(screen.eraseColours, (std::vector<std::string>{"39;49", "39;49"})) << run.out;
+  EXPECT_EQ(screen.blackOnBlack, 0u) << run.out;
+  EXPECT_EQ(screen.foreground, 39);
+  EXPECT_EQ(screen.background, 49);
 }
 
 // The registry query leaves no listing here, so the tool writes its message

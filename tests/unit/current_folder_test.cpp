@@ -26,8 +26,8 @@ TEST_P(FolderNames, AreRefusedWithTheLineOfTheirKind) {
   EXPECT_EQ(FolderNameRefusal(GetParam().folder), GetParam().refusal);
 }
 
-const std::string_view kNetwork = kNetworkFolderText.text;
-const std::string_view kDevice = kDevicePathText.text;
+const std::string_view kNetwork = kNetworkFolderText;
+const std::string_view kDevice = kDevicePathText;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FolderNames,
