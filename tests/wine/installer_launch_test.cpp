@@ -29,10 +29,12 @@ constexpr const char* kFolder = "C:\\Games\\Ironholder\\";
 std::vector<std::string> OwnLines() {
   std::vector<std::string> lines = {"Error opening file tsl_temp.txt"};
   for (std::string_view text :
-       {kNetworkFolderText, kWaitingText, kLockGaveUpText, kLeftoverListingText,
-        kClearAttributesText, kClearAttributesEnd, kComspecNotSetText,
-        kInterpreterNotStartedText, kListingNotOpenedText, kFolderNotFoundText,
-        kFolderRefusedText, kFolderNotThereText, kLiveCopyKeptText, kLiveCopyFolderText}) {
+       {kNetworkFolderText, kDevicePathText, kFolderTooLongText, kWaitingText,
+        kLockGaveUpText, kLeftoverListingText, kClearAttributesText, kClearAttributesEnd,
+        kComspecNotSetText, kInterpreterNotStartedText, kListingNotOpenedText,
+        kFolderNotFoundText, kFolderRefusedText, kFolderNotThereText, kLiveCopyKeptText,
+        kLiveCopyFolderText, kValuesNotWrittenText, kMasterNotMadeText, kLiveCopyNotMadeText,
+        kSetupNotStartedText}) {
     for (std::size_t at = 0; at <= text.size();) {
       std::size_t end = std::min(text.find("\r\n", at), text.size());
       lines.emplace_back(text.substr(at, end - at));
