@@ -126,9 +126,9 @@ void InstallListingRegTool(const std::string& folder, const std::string& listing
   chmod((folder + "/reg.exe").c_str(), 0755);
 }
 
-std::vector<std::string> UnprivilegedHandover() {
-  if (geteuid() != 0) return {BinPath("handover")};
-  return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", BinPath("handover")};
+std::vector<std::string> Unprivileged(const std::string& program) {
+  if (geteuid() != 0) return {program};
+  return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program};
 }
 
 const std::string& DrivesFolder() {
@@ -152,12 +152,23 @@ void MakeRecordedFolder(const std::string& folder) {
   std::filesystem::create_directories(path);
   if (!std::filesystem::is_directory(path)) throw std::runtime_error("could not make " + path);
 }
+std::vector<std::string> UnprivilegedHandover() { return Unprivileged(BinPath("handover")); }
 
 std::vector<std::string> BaseEnv() {
   std::vector<std::string> env = {"PATH=" + std::string(HANDOVER_BIN_DIR) + ":/usr/bin:/bin",
                                   "HANDOVER_DRIVES=" + DrivesFolder()};
   if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
   return env;
+}
+
+std::string WindowsPath(const std::string& path) {
+  std::filesystem::path real = std::filesystem::canonical(std::filesystem::path(path).parent_path()) /
+                               std::filesystem::path(path).filename();
+  std::string shown = "Z:" + real.string();
+  for (char& c : shown) {
+    if (c == '/') c = '\\';
+  }
+  return shown;
 }
 
 RunOptions PassOptions(const std::string& folder, const std::string& comspec,

@@ -596,6 +596,41 @@ TEST(PassUnderWine, RefusesANetworkFolderBeforeAnyCommand) {
   EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
 }
 
+constexpr const char* kValuesNotWrittenLine =
+    "The edition's values under HKEY_LOCAL_MACHINE could not all be written, most\r\n"
+    "likely for want of administrator rights: run handover as an administrator";
+constexpr const char* kSetupNotStartedLine = "The setup tool KNXSETUP.EXE could not be started";
+
+// Wine's reg.exe never lacks rights; the tests' registry tool that refuses
+// every add as reg.exe does without administrator rights ("ERROR: Access is
+// denied.", exit code 1) stands in for it. The rest of the pass is done, the
+// exit code stays 0, and the cleared screen says the values were not written.
+TEST(PassUnderWine, WhereRegExeMayNotWriteThePassSaysSoAfterTheFinalClear) {
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
+  wine_test::ListingToolFirst refusingTool(true);
+  ScratchDir scratch;
+  Prepare(scratch);
+  EXPECT_EQ(RunHandover(scratch), 0u);
+  ExpectTheLinesOnTheClearedScreen({kValuesNotWrittenLine});
+  ExpectLauncherFilesAndOneSetupStart(scratch);
+  EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
+}
+
+// Without KNXSETUP.EXE Wine's start ends with exit code 1: the rest of the
+// pass is done, the exit code stays 0, and the cleared screen says so.
+TEST(PassUnderWine, WithoutASetupToolThePassSaysSoAfterTheFinalClear) {
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
+  wine_test::ListingToolFirst listingTool;
+  ScratchDir scratch;
+  wine_test::FillScreen('#', kTextAttribute, {10, 5});
+  EXPECT_EQ(RunHandover(scratch), 0u);
+  ExpectTheLinesOnTheClearedScreen({kSetupNotStartedLine});
+  EXPECT_EQ(scratch.Read("_EF95.LCF"), kLauncherFile);
+  EXPECT_EQ(scratch.Read("EF95.LCF"), kLauncherFile);
+  ExpectDword("VexwallInstalled");
+  EXPECT_TRUE(HasValue("FolderPath"));
+}
+
 // A master that exists is left as it is and is what the live copy receives
 // (with Wine's reg.exe, so no folder is found).
 TEST(PassUnderWine, KeepsAnExistingMasterAndCopiesIt) {
@@ -756,6 +791,67 @@ TEST(AsAUserWhoIsNotRoot, ALeftoverReadOnlyListingIsNeverRegistered) {
   EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));
   EXPECT_EQ(scratch.Read("tsl_temp.txt"), leftover);
   SetFileAttributesA(scratch.File("tsl_temp.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A hidden or system tsl_temp.txt left from an earlier run: Wine's cmd.exe
+// would replace it, but CreateFile's documentation has CREATE_ALWAYS with
+// FILE_ATTRIBUTE_NORMAL refuse it, as cmd.exe's ">" opens its file. The pass
+// reads the attributes as Wine keeps them, names them, ends with 1 before any
+// command, and the leftover is never registered.
+TEST(PassUnderWine, AHiddenOrSystemLeftoverListingIsNeverRegistered) {
+  struct Case {
+    DWORD attributes;
+    const char* clearLine;
+  };
+  for (Case c : {Case{FILE_ATTRIBUTE_HIDDEN, "(or clear its hidden attribute)"},
+                 Case{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
+                      "(or clear its hidden and system attributes)"}}) {
+    ScratchDir scratch;
+    const std::string leftover =
+        "\r\n! REG.EXE VERSION 3.0\r\n\r\nHKEY_LOCAL_MACHINE\\" + std::string(kSourceKey) +
+        "\r\n    ef_folder\tREG_SZ\tD:\\Stale\\\r\n\r\n";
+    scratch.Write("tsl_temp.txt", leftover);
+    ASSERT_TRUE(SetFileAttributesA(scratch.File("tsl_temp.txt").c_str(), c.attributes));
+    wine_test::ListingToolFirst listingTool;
+    wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+    Prepare(scratch);
+
+    EXPECT_EQ(RunHandover(scratch), 1u) << c.clearLine;
+
+    EXPECT_TRUE(ScreenShows("tsl_temp.txt is left from an earlier run and can't be replaced: "
+                            "delete it\r\n" + std::string(c.clearLine) +
+                            " and run handover again"));
+    EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
+    EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));
+    EXPECT_EQ(scratch.Read("tsl_temp.txt"), leftover);
+    SetFileAttributesA(scratch.File("tsl_temp.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
+// A folder named EF95.LCF: Wine's cmd.exe, as Windows', asks "...\EF95.LCF\*,
+// Are you sure (Y/N)?" before its del deletes the files in it, and waits for
+// an answer that never comes here. The pass runs neither del nor copy, ends,
+// keeps the folder and its file, and says the live copy was not replaced.
+TEST(PassUnderWine, AFolderNamedLikeTheLiveCopyHoldsNoPass) {
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+  ScratchDir scratch;
+  ASSERT_TRUE(CreateDirectoryA(scratch.File("EF95.LCF").c_str(), nullptr));
+  scratch.Write("EF95.LCF\\notes.txt", "mine");
+  Prepare(scratch);
+  HANDLE input = wine_test::InputThatNeverComes();
+  DWORD code = 0;
+  {
+    wine_test::ListingToolFirst listingTool;
+    code = wine_test::RunOnConsole(wine_test::HandoverProgram(), "handover.exe", scratch.File(""),
+                                   "", input, 60000);
+  }
+  ASSERT_NE(code, 0xFFFFFFFFu) << "the pass has not ended within a minute";
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(scratch.Read("EF95.LCF\\notes.txt"), "mine");
+  EXPECT_EQ(scratch.Read("_EF95.LCF"), kLauncherFile);
+  ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
+  ExpectTheLinesOnTheClearedScreen({"EF95.LCF is a folder, so the live copy could not be replaced"});
+  EXPECT_TRUE(HasValue("FolderPath"));
 }
 
 // Run once in a prefix set to each Windows version Wine can report (the
