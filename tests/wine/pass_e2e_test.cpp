@@ -607,6 +607,7 @@ constexpr const char* kSetupNotStartedLine = "The setup tool KNXSETUP.EXE could 
 // exit code stays 0, and the cleared screen says the values were not written.
 TEST(PassUnderWine, WhereRegExeMayNotWriteThePassSaysSoAfterTheFinalClear) {
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
+  wine_test::MakeRecordedFolder("C:\\Games\\Ironholder");
   wine_test::ListingToolFirst refusingTool(true);
   ScratchDir scratch;
   Prepare(scratch);
@@ -620,6 +621,7 @@ TEST(PassUnderWine, WhereRegExeMayNotWriteThePassSaysSoAfterTheFinalClear) {
 // pass is done, the exit code stays 0, and the cleared screen says so.
 TEST(PassUnderWine, WithoutASetupToolThePassSaysSoAfterTheFinalClear) {
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
+  wine_test::MakeRecordedFolder("C:\\Games\\Ironholder");
   wine_test::ListingToolFirst listingTool;
   ScratchDir scratch;
   wine_test::FillScreen('#', kTextAttribute, {10, 5});
@@ -834,6 +836,7 @@ TEST(PassUnderWine, AHiddenOrSystemLeftoverListingIsNeverRegistered) {
 // keeps the folder and its file, and says the live copy was not replaced.
 TEST(PassUnderWine, AFolderNamedLikeTheLiveCopyHoldsNoPass) {
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+  wine_test::MakeRecordedFolder("C:\\Games\\Ironholder\\");
   ScratchDir scratch;
   ASSERT_TRUE(CreateDirectoryA(scratch.File("EF95.LCF").c_str(), nullptr));
   scratch.Write("EF95.LCF\\notes.txt", "mine");
