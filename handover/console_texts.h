@@ -32,43 +32,44 @@ constexpr bool ConsoleLinesFit(std::string_view text, std::size_t room) {
   }
 }
 
-// One of the tool's own console texts; `room` is the characters a caller
-// appends to its last line (a number, say).
-struct ConsoleText {
-  std::string_view text;
-  explicit constexpr ConsoleText(std::string_view whole, std::size_t room = 0) : text(whole) {
-    if (!ConsoleLinesFit(whole, room)) ConsoleTextTooWide();
-  }
-};
+// `whole`, one of the tool's own console texts, once it is known to fit;
+// `room` is the characters a caller appends to its last line (a number, say).
+// Give it a constexpr name, so that a text too wide stops the compile.
+constexpr std::string_view ConsoleText(std::string_view whole, std::size_t room = 0) {
+  if (!ConsoleLinesFit(whole, room)) ConsoleTextTooWide();
+  return whole;
+}
 
 // The most digits a DWORD, and a 16-bit I/O error number, can have.
 constexpr std::size_t kDwordDigits = 10;
 constexpr std::size_t kIoErrorDigits = 5;
 
 // Before the first command: where the pass can't run.
-constexpr ConsoleText kNetworkFolderText{
+constexpr std::string_view kNetworkFolderText = ConsoleText(
     "This is a network folder, where cmd.exe can't run commands:\r\n"
-    "run handover from a folder with a drive letter"};
-constexpr ConsoleText kWaitingText{"Waiting for another pass in this folder to end"};
-constexpr ConsoleText kLockGaveUpText{
-    "Another pass in this folder still holds _EF95.LCK: nothing was done"};
-constexpr ConsoleText kLeftoverListingText{
+    "run handover from a folder with a drive letter");
+constexpr std::string_view kWaitingText =
+    ConsoleText("Waiting for another pass in this folder to end");
+constexpr std::string_view kLockGaveUpText = ConsoleText(
+    "Another pass in this folder still holds _EF95.LCK: nothing was done");
+constexpr std::string_view kLeftoverListingText = ConsoleText(
     "tsl_temp.txt is left from an earlier run and can't be replaced: delete it\r\n"
-    "(or clear its read-only attribute) and run handover again"};
+    "(or clear its read-only attribute) and run handover again");
 
 // Below "Error opening file tsl_temp.txt": why the listing could not be opened.
-constexpr ConsoleText kComspecNotSetText{"COMSPEC is not set, so the registry query could not run"};
-constexpr ConsoleText kInterpreterNotStartedText{
-    "The interpreter named by COMSPEC could not be started: Windows error ", kDwordDigits};
-constexpr ConsoleText kListingNotOpenedText{
-    "The registry query ran, but its listing could not be opened: I/O error ", kIoErrorDigits};
+constexpr std::string_view kComspecNotSetText =
+    ConsoleText("COMSPEC is not set, so the registry query could not run");
+constexpr std::string_view kInterpreterNotStartedText = ConsoleText(
+    "The interpreter named by COMSPEC could not be started: Windows error ", kDwordDigits);
+constexpr std::string_view kListingNotOpenedText = ConsoleText(
+    "The registry query ran, but its listing could not be opened: I/O error ", kIoErrorDigits);
 
 // After the final clear: what the pass could not do.
-constexpr ConsoleText kFolderNotFoundText{
+constexpr std::string_view kFolderNotFoundText = ConsoleText(
     "The other product's key gave no folder on line 5 of reg.exe's listing:\r\n"
-    "FolderPath and InstallPath were not written"};
-constexpr ConsoleText kFolderRefusedText{
+    "FolderPath and InstallPath were not written");
+constexpr std::string_view kFolderRefusedText = ConsoleText(
     "The folder on line 5 of reg.exe's listing holds a character that can't be\r\n"
-    "passed on: FolderPath and InstallPath were not written"};
-constexpr ConsoleText kLiveCopyKeptText{
-    "EF95.LCF could not be deleted (read-only or in use), so it was not replaced"};
+    "passed on: FolderPath and InstallPath were not written");
+constexpr std::string_view kLiveCopyKeptText = ConsoleText(
+    "EF95.LCF could not be deleted (read-only or in use), so it was not replaced");

@@ -46,12 +46,12 @@ bool ListingCannotBeReplaced() {
 BoundedText<255> OpenFailureCause(const CommandResult& query, std::uint16_t openError) {
   BoundedText<255> cause;
   if (query.startError != 0 && GetEnvironmentValue("COMSPEC").Empty()) {
-    cause.Assign(kComspecNotSetText.text);
+    cause.Assign(kComspecNotSetText);
   } else if (query.startError != 0) {
-    cause.Assign(kInterpreterNotStartedText.text);
+    cause.Assign(kInterpreterNotStartedText);
     AppendDecimal(cause, query.startError);
   } else {
-    cause.Assign(kListingNotOpenedText.text);
+    cause.Assign(kListingNotOpenedText);
     AppendDecimal(cause, openError);
   }
   return cause;
@@ -78,7 +78,7 @@ bool ReadQueryFile(const BoundedText<255>& name) {
 
 void ReadInstallFolder() {
   if (ListingCannotBeReplaced()) {
-    ConsoleWriteLine(kLeftoverListingText.text);
+    ConsoleWriteLine(kLeftoverListingText);
     ExitWithCode(1);
   }
   CommandResult query = RunCommand(kQueryCommand);

@@ -24,7 +24,7 @@ constexpr DWORD kLockWaitBound = 60000;
 // error code has this number, so no fatal report ends with it.
 constexpr std::uint16_t kFolderNotFoundExit = 40;
 
-void ShowWaiting() { ConsoleWriteLine(kWaitingText.text); }
+void ShowWaiting() { ConsoleWriteLine(kWaitingText); }
 
 // cmd.exe can't work in a network folder ("\\server\share"): it would run every
 // command in the Windows folder instead, with the files written there.
@@ -37,12 +37,12 @@ bool InNetworkFolder() {
 // After the final clear: what the pass could not do, one line each.
 void ShowWhatWasLeftUndone(FolderRegistration folder, bool copied) {
   if (folder == FolderRegistration::NotFound) {
-    ConsoleWriteLine(kFolderNotFoundText.text);
+    ConsoleWriteLine(kFolderNotFoundText);
   } else if (folder == FolderRegistration::Refused) {
-    ConsoleWriteLine(kFolderRefusedText.text);
+    ConsoleWriteLine(kFolderRefusedText);
   }
   if (!copied) {
-    ConsoleWriteLine(kLiveCopyKeptText.text);
+    ConsoleWriteLine(kLiveCopyKeptText);
   }
 }
 
@@ -52,12 +52,12 @@ void RunPass() {
   TakeStdHandles();
   InitConsole();
   if (InNetworkFolder()) {
-    ConsoleWriteLine(kNetworkFolderText.text);
+    ConsoleWriteLine(kNetworkFolderText);
     ExitWithCode(1);
   }
   // Where the lock can't be had (a folder that can't be written) the pass runs without it.
   if (TakeFolderLock(kPassLockName, kLockWaitBound, ShowWaiting) == FolderLockResult::GaveUp) {
-    ConsoleWriteLine(kLockGaveUpText.text);
+    ConsoleWriteLine(kLockGaveUpText);
     ExitWithCode(ERROR_LOCK_VIOLATION);
   }
   ReadInstallFolder();

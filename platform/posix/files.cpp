@@ -397,11 +397,18 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                   [&](int fd) { return write(fd, lpBuffer, nNumberOfBytesToWrite); });
 }
 
-// The file's data and size reach the disk before the call returns.
+// The file's data and size reach the disk before the call returns. A handle
+// without write access is refused with ERROR_ACCESS_DENIED, as on Windows
+// ("The file handle must have the GENERIC_WRITE access right") and Wine,
+// though fsync would flush it.
 BOOL FlushFileBuffers(HANDLE hFile) {
   int fd = FileDescriptor(hFile);
   if (fd < 0) {
     SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+    SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
   int result = 0;

@@ -1,5 +1,6 @@
 // CreateFileA and ReadFile as the temporary file's reader uses them, DeleteFileA
-// as the folder lock uses it, with the error codes of their failures.
+// as the folder lock uses it, FlushFileBuffers as the build file's check uses
+// it, with the error codes of their failures.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -171,6 +172,24 @@ TEST(ReadFile, OnAHandleOpenedForWritingFailsWithAccessDenied) {
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_EQ(got, 0u);
   CloseHandle(file);
+}
+
+// The build file's check opens it for writing too, so that it can be flushed:
+// "The file handle must have the GENERIC_WRITE access right" (FlushFileBuffers).
+TEST(FlushFileBuffers, NeedsAHandleWithWriteAccess) {
+  TempFile temp("data");
+  DWORD error = 0;
+  HANDLE reader = OpenForReading(temp.name, &error);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(FlushFileBuffers(reader));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  CloseHandle(reader);
+  HANDLE updater = CreateFileA(temp.name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(updater, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(FlushFileBuffers(updater));
+  CloseHandle(updater);
 }
 
 bool Exists(const std::string& name) {

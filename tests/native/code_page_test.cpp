@@ -45,6 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
         // U with diaeresis is 0x9A in pages 437 and 850, 0xDC in 1252.
         PageCase{"umlaut_437", "437:1252", "C:\\\x9A" "bung", true, "C:\\\xDC" "bung"},
         PageCase{"umlaut_850", "850:1252", "C:\\\x9A" "bung", true, "C:\\\xDC" "bung"},
+        // C with cedilla is 0x80 in pages 437 and 850, the lowest byte outside
+        // ASCII, and 0xC7 in 1252 (where 0x80 is the euro sign).
+        PageCase{"cedilla_437", "437:1252", "C:\\JEUX\\FRAN\x80" "AIS", true,
+                 "C:\\JEUX\\FRAN\xC7" "AIS"},
+        PageCase{"cedilla_850", "850:1252", "C:\\JEUX\\FRAN\x80" "AIS", true,
+                 "C:\\JEUX\\FRAN\xC7" "AIS"},
+        // A folder of one letter converts to a single byte.
+        PageCase{"one_letter", "437:1252", "\x9A", true, "\xDC"},
         PageCase{"same_pages_unchanged", "1252:1252", "C:\\\x80\x9A", true, "C:\\\x80\x9A"},
         // Light shade (0xB0) and alpha (0xE0) of page 437 are not in 1252: the
         // conversion would put the default character there.

@@ -34,6 +34,9 @@ class ConsolePass : public testing::Test {
   std::string records = folder.File("records");
 };
 
+// Both clears erase in the terminal's own colours, and leave them in effect:
+// the interpreter's text between them (the del of a missing live copy says
+// so), and the shell's prompt after the pass, must not be drawn black on black.
 TEST_F(ConsolePass, LeavesTheTerminalBlankWithTheCursorTopLeft) {
   e2e::RunOptions options = Options(e2e::BinPath("cmd"));
   options.env.push_back("HANDOVER_REGISTRY=" + folder.File("registry.reg"));
@@ -45,6 +48,11 @@ TEST_F(ConsolePass, LeavesTheTerminalBlankWithTheCursorTopLeft) {
   EXPECT_TRUE(screen.Blank()) << run.out;
   EXPECT_EQ(screen.x, 0);
   EXPECT_EQ(screen.y, 0);
+  EXPECT_NE(run.out.find("no such file: EF95.LCF"), std::string::npos) << run.out;
+  EXPECT_EQ(screen.eraseColours, (std::vector<std::string>{"39;49", "39;49"})) << run.out;
+  EXPECT_EQ(screen.blackOnBlack, 0u) << run.out;
+  EXPECT_EQ(screen.foreground, 39);
+  EXPECT_EQ(screen.background, 49);
 }
 
 // The registry query leaves no listing here, so the tool writes its message

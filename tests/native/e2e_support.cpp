@@ -38,8 +38,9 @@ std::size_t CountOf(const std::string& bytes, const std::string& needle) {
   return count;
 }
 
-// Reads `fd` until it ends, answering each terminal cursor query with row 1, column 1.
-std::string Drain(int fd, bool answerQueries) {
+// Reads `fd` until it ends, answering each terminal cursor query with `reply`
+// unless it is empty.
+std::string Drain(int fd, const std::string& reply) {
   std::string bytes;
   std::size_t answered = 0;
   char buffer[4096];
@@ -48,9 +49,8 @@ std::string Drain(int fd, bool answerQueries) {
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;  // EOF, or EIO once the terminal's last user closed it
     bytes.append(buffer, static_cast<std::size_t>(got));
-    for (; answerQueries && answered < CountOf(bytes, "\x1b[6n"); ++answered) {
-      const char reply[] = "\x1b[1;1R";
-      if (write(fd, reply, sizeof reply - 1) < 0) return bytes;
+    for (; !reply.empty() && answered < CountOf(bytes, "\x1b[6n"); ++answered) {
+      if (write(fd, reply.data(), reply.size()) < 0) return bytes;
     }
   }
   return bytes;
@@ -172,7 +172,7 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
         }
       });
     }
-    result.out = Drain(master, true);
+    result.out = Drain(master, "\x1b[" + std::to_string(options.cursorRow) + ";1R");
     int status = 0;
     waitpid(pid, &status, 0);
     {
@@ -202,8 +202,8 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
   close(errPipe[1]);
   // Standard error is small; drain it on a thread so neither pipe can fill up.
   std::string err;
-  std::thread errReader([&] { err = Drain(errPipe[0], false); });
-  result.out = Drain(outPipe[0], false);
+  std::thread errReader([&] { err = Drain(errPipe[0], ""); });
+  result.out = Drain(outPipe[0], "");
   errReader.join();
   close(outPipe[0]);
   close(errPipe[0]);

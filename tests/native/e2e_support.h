@@ -41,6 +41,8 @@ struct RunOptions {
   double killAfterSeconds = 0;        // terminal mode: when set, the program and its
                                       // children are killed after that long
   long fileSizeLimit = -1;            // when set, the most bytes a file may grow to
+  int cursorRow = 1;                  // terminal mode: the row (from 1) that the terminal
+                                      // says its cursor is on, in column 1
 };
 
 struct RunResult {

@@ -22,6 +22,11 @@ struct VtScreen {
   bool pendingWrap = false;  // a character went into the last column
   int top = 0;               // scrolling margins, 0-based inclusive
   int bottom;
+  // The colours in effect, as SGR numbers: 39 and 49 are the terminal's own.
+  int foreground = 39;
+  int background = 49;
+  std::vector<std::string> eraseColours;  // "foreground;background" at each ESC[2J
+  std::size_t blackOnBlack = 0;           // characters drawn black on black
 
   VtScreen(int columns, int lines, char shown)
       : width(columns), height(lines), rows(static_cast<std::size_t>(lines),
@@ -50,10 +55,29 @@ struct VtScreen {
       pendingWrap = false;
     }
     rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = c;
+    if (foreground == 30 && background == 40) ++blackOnBlack;
     if (x == width - 1) {
       pendingWrap = true;
     } else {
       ++x;
+    }
+  }
+
+  // A colour setting "ESC [ params m", its numbers in order: 0 (or none at
+  // all) gives back the terminal's own colours. Fails the test on others.
+  void SelectColours(std::vector<int> numbers) {
+    if (numbers.empty()) numbers.push_back(0);
+    for (int n : numbers) {
+      if (n == 0) {
+        foreground = 39;
+        background = 49;
+      } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97) || n == 39) {
+        foreground = n;
+      } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107) || n == 49) {
+        background = n;
+      } else {
+        FAIL() << "unexpected colour " << n;
+      }
     }
   }
 
@@ -79,6 +103,7 @@ struct VtScreen {
         break;
       case 'J':
         ASSERT_EQ(params, "2");
+        eraseColours.push_back(std::to_string(foreground) + ";" + std::to_string(background));
         for (std::string& row : rows) row.assign(static_cast<std::size_t>(width), ' ');
         break;
       case 'S': ScrollUp(std::min(number(0, 1), bottom - top + 1)); break;
@@ -88,7 +113,7 @@ struct VtScreen {
         x = 0;
         y = 0;
         break;
-      case 'm': break;
+      case 'm': SelectColours(numbers); break;
       case 'n': ASSERT_EQ(params, "6"); break;  // the cursor query
       default: FAIL() << "unexpected sequence ESC [" << params << final;
     }

@@ -123,27 +123,37 @@ class WhatHappens : public testing::Test {
   }
 
   // The terminal after the run, full of old text ('#') before it, shows
-  // `lines` from its top-left cell (where the terminal said its cursor was),
-  // each one wrapped at 80 columns, and else only blanks, or the old text
-  // when the pass ended before it cleared the console.
+  // `lines` from column 1 of `firstRow` (where the terminal said its cursor
+  // was), and else only blanks, or the old text when the pass ended before it
+  // cleared the console; the cursor at the start of the row after them. Each
+  // text's lines take a row each (none may fill one of the 80 columns); as in
+  // a console, a line that ends on the last row scrolls the screen up a row,
+  // a blank row coming in.
   static void ExpectShown(const e2e::RunResult& run, const std::vector<std::string>& lines,
-                          bool cleared = true) {
+                          bool cleared = true, int firstRow = 1) {
     char rest = cleared ? ' ' : '#';
     e2e::VtScreen screen(80, 25, '#');
+    screen.y = firstRow - 1;
     screen.Play(run.out);
-    // Each text's lines, one row each: none may fill a row of the 80 columns.
-    std::vector<std::string> rows;
+    std::vector<std::string> rows(25, std::string(80, rest));
+    std::size_t row = static_cast<std::size_t>(firstRow - 1);
     for (const std::string& text : lines) {
       for (std::size_t at = 0; at <= text.size();) {
         std::size_t end = std::min(text.find("\r\n", at), text.size());
-        std::string row = text.substr(at, end - at);
-        EXPECT_LT(row.size(), 80u) << row;
-        rows.push_back(row + std::string(80 - std::min<std::size_t>(row.size(), 80), rest));
+        std::string line = text.substr(at, std::min<std::size_t>(end - at, 80));
+        EXPECT_LT(end - at, 80u) << line;
+        rows[row].replace(0, line.size(), line);
+        if (++row == rows.size()) {
+          rows.erase(rows.begin());
+          rows.push_back(std::string(80, ' '));
+          --row;
+        }
         at = end + 2;
       }
     }
-    rows.resize(25, std::string(80, rest));
     EXPECT_EQ(screen.rows, rows) << run.out;
+    EXPECT_EQ(screen.x, 0) << run.out;
+    EXPECT_EQ(screen.y, static_cast<int>(row)) << run.out;
   }
 
   // A pass that could not delete the live copy "old live copy": it ended, with
@@ -284,20 +294,33 @@ TEST_F(WhatHappens, AReadOnlyLiveCopyIsKeptAndNoQuestionHoldsThePass) {
   ExpectLiveCopyKept(Pass(Options()));
 }
 
-// A read-only tsl_temp.txt left by an earlier pass holds another folder: the
-// query's redirection can't replace it, so the pass ends before the query and
-// registers nothing from it, whoever runs it.
+// A tsl_temp.txt left by an earlier pass holds another folder: the query's
+// redirection can't replace it when it is read-only, or when it is root's
+// (0644) in a shared folder (sticky, like /tmp) and nobody runs the pass. The
+// pass ends before the query and registers nothing from it.
 TEST_F(WhatHappens, ALeftoverListingThatCannotBeReplacedIsNotRegistered) {
+  struct Leftover {
+    const char* trace;
+    mode_t folderMode;
+    mode_t fileMode;
+    bool unprivileged;
+  };
+  const Leftover leftovers[] = {{"read-only, as the test's user", 0777, 0444, false},
+                                {"read-only, as nobody", 0777, 0444, true},
+                                {"root's, as nobody", 01777, 0644, true}};
   const std::string stale = Listing(ValueLine("D:\\Stale\\"));
-  chmod(folder.Path().c_str(), 0777);
   chmod(registryFolder.Path().c_str(), 0777);
   chmod(Registry().c_str(), 0666);
-  for (bool unprivileged : {false, true}) {
-    SCOPED_TRACE(unprivileged ? "as nobody" : "as the test's user");
+  for (const Leftover& leftover : leftovers) {
+    SCOPED_TRACE(leftover.trace);
+    if (leftover.fileMode == 0644 && geteuid() != 0) {
+      GTEST_SKIP() << "needs root to give the listing another owner";
+    }
+    chmod(folder.Path().c_str(), leftover.folderMode);
     e2e::WriteFileBytes(folder.File("tsl_temp.txt"), stale);
-    chmod(folder.File("tsl_temp.txt").c_str(), 0444);
+    chmod(folder.File("tsl_temp.txt").c_str(), leftover.fileMode);
     std::vector<std::string> argv = {e2e::BinPath("handover")};
-    if (unprivileged) argv = e2e::UnprivilegedHandover();
+    if (leftover.unprivileged) argv = e2e::UnprivilegedHandover();
     e2e::RunResult run = Pass(Options(), argv);
     EXPECT_EQ(run.exitCode, 1);
     ExpectShown(run, {"tsl_temp.txt is left from an earlier run and can't be replaced: delete it\r\n"
@@ -314,7 +337,9 @@ TEST_F(WhatHappens, ALeftoverListingThatCannotBeReplacedIsNotRegistered) {
 
 // cmd.exe refuses a network current folder and runs the command in the
 // Windows folder instead ("CMD does not support UNC paths as current
-// directories"): the pass ends before any command and makes no file.
+// directories"): the pass ends before any command and makes no file. Its
+// line goes where the terminal's cursor is, on the top row or on the last,
+// where the screen scrolls up under it.
 TEST_F(WhatHappens, ANetworkFolderEndsBeforeAnyCommand) {
   std::filesystem::create_directories(folder.File("srv/share"));
   std::string records = registryFolder.File("records");
@@ -322,13 +347,17 @@ TEST_F(WhatHappens, ANetworkFolderEndsBeforeAnyCommand) {
   options.cwd = folder.File("srv/share");
   options.env.push_back("RECORD_FILE=" + records);
   options.env.push_back("HANDOVER_TEST_UNC_ROOT=" + folder.Path());
-  e2e::RunResult run = Pass(options);
-  EXPECT_EQ(run.exitCode, 1);
-  ExpectShown(run, {"This is a network folder, where cmd.exe can't run commands:\r\n"
-                    "run handover from a folder with a drive letter"},
-              false);
-  EXPECT_FALSE(e2e::Exists(records));
-  EXPECT_TRUE(std::filesystem::is_empty(folder.File("srv/share")));
+  for (int cursorRow : {1, 25}) {
+    SCOPED_TRACE("cursor on row " + std::to_string(cursorRow));
+    options.cursorRow = cursorRow;
+    e2e::RunResult run = Pass(options);
+    EXPECT_EQ(run.exitCode, 1);
+    ExpectShown(run, {"This is a network folder, where cmd.exe can't run commands:\r\n"
+                      "run handover from a folder with a drive letter"},
+                false, cursorRow);
+    EXPECT_FALSE(e2e::Exists(records));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.File("srv/share")));
+  }
 }
 
 struct UndoneCase {

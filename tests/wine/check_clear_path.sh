@@ -7,7 +7,8 @@
 # outside the buffer), and the cells are then filled instead.
 # With PROGRAM (handover.exe), the probe only tells the platform and the
 # buffer's size: PROGRAM's whole pass is traced in a scratch folder, and each
-# of its two clears must take that way.
+# of its two clears must take that way; and each command it starts must have
+# the creation flags NORMAL_PRIORITY_CLASS (0x20) alone.
 #   check_clear_path.sh WINE-RUN PREFIX PROBE VERSION [PROGRAM]
 set -euo pipefail
 wine_run=$(realpath "$1") prefix=$(realpath -m "$2") probe=$(realpath "$3") version=$4
@@ -41,6 +42,12 @@ if [[ -n $program ]]; then
   # The tool's own thread: the one that hands the interpreter "- /C" command lines.
   thread=$(grep -m1 -o '^[0-9a-f]*:Call KERNEL32\.CreateProcessA([^,]*,[^ ]* "- /C' "$trace" | cut -d: -f1)
   [[ -n $thread ]] || { echo "no command of $program in the trace" >&2; exit 1; }
+  # The creation flags are the fifth argument from the end: the command line
+  # before them may hold commas.
+  flags=$(grep "^$thread:Call KERNEL32\.CreateProcessA(" "$trace" | sed 's/) ret=[0-9a-f]*$//' |
+    awk -F, '{ print $(NF - 4) }' | sort | uniq -c | sed 's/^ *//')
+  echo "creation flags: $flags"
+  [[ $flags =~ ^[0-9]+\ 00000020$ ]] || { echo "expected 00000020 alone" >&2; exit 1; }
 fi
 
 # The calls in order: "Scroll(X,Y)=R" for a scroll to destination X, Y that

@@ -417,15 +417,23 @@ INSTANTIATE_TEST_SUITE_P(
                         "The interpreter named by COMSPEC could not be started: Windows error 2"}),
     ByLabel<InterpreterCase>);
 
-// True when the screen shows the tool's text `text`: its first line
-// anywhere, each next one from the start of the row below.
+// True when the screen shows the tool's text `text`: its first line from
+// anywhere (wrapping where it starts late in a row), each next one from the
+// start of the row after the one the line before ended in.
 bool ScreenShows(const std::string& text) {
   std::vector<std::string> rows = wine_test::ReadScreen().rows;
+  std::string cells;
+  for (const std::string& row : rows) cells += row;
+  std::size_t width = rows[0].size();
   std::vector<std::string> lines = TextLines(text);
-  for (std::size_t y = 0; y + lines.size() <= rows.size(); ++y) {
-    bool shown = rows[y].find(lines[0]) != std::string::npos;
+  for (std::size_t at = cells.find(lines[0]); at != std::string::npos;
+       at = cells.find(lines[0], at + 1)) {
+    std::size_t end = at + lines[0].size();
+    bool shown = true;
     for (std::size_t i = 1; shown && i < lines.size(); ++i) {
-      shown = rows[y + i].compare(0, lines[i].size(), lines[i]) == 0;
+      std::size_t start = ((end + width - 1) / width) * width;
+      shown = cells.compare(start, lines[i].size(), lines[i]) == 0;
+      end = start + lines[i].size();
     }
     if (shown) return true;
   }
