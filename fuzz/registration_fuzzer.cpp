@@ -1,7 +1,8 @@
-// The registration commands for any folder text: split as reg.exe splits its
-// command line, the string commands carry exactly the folder, and the stand-in
-// interpreter reads them as that one program call. A folder that can't be
-// quoted builds no string command.
+// The registration commands for any folder text, in a single-byte ANSI page
+// and in each double-byte one: split as reg.exe splits its command line (in
+// Unicode, where a trail byte 0x5C is no backslash), the string commands carry
+// exactly the folder, and the stand-in interpreter reads them as that one
+// program call. A folder that can't be quoted builds no string command.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "command_line.h"
 #include "edition_registration.h"
 #include "install_folder.h"
+#include "win32.h"
 #include "windows_args.h"
 
 namespace {
@@ -37,22 +39,41 @@ void CheckCommand(const std::string& command, const std::vector<std::string>& ex
   }
 }
 
+// True when a double quote after `folder` stays a letter of its own in the
+// ANSI page, as reg.exe reads it: a lead byte at the end would take it along.
+bool KeepsAClosingQuote(const std::string& folder) {
+  std::string quoted = folder + '"';
+  std::u16string wide(quoted.size(), u'\0');
+  int units = MultiByteToWideChar(CP_ACP, 0, quoted.data(), static_cast<int>(quoted.size()),
+                                  wide.data(), static_cast<int>(wide.size()));
+  return units > 0 && wide[static_cast<std::size_t>(units - 1)] == u'"';
+}
+
+void CheckFolder(const std::string& folder, UINT page) {
+  bool quotable = !folder.empty() &&
+                  folder.find_first_of(std::string("\"%?\0", 4)) == std::string::npos &&
+                  KeepsAClosingQuote(folder);
+  if (FolderCanBeQuoted(folder, page) != quotable) std::abort();
+
+  std::string folderCommand(BuildFolderPathCommand(folder, page).View());
+  std::string installCommand(BuildInstallPathCommand(folder, page).View());
+  if (!quotable) {
+    if (!folderCommand.empty() || !installCommand.empty()) std::abort();
+    return;
+  }
+  CheckCommand(folderCommand, AddArgs("FolderPath", folder));
+  CheckCommand(installCommand, AddArgs("InstallPath", folder + "\\EF95.EXE"));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The folders the tool can hold: InstallFolder's capacity.
   if (size > kInstallFolderCapacity) return 0;
   std::string folder(reinterpret_cast<const char*>(data), size);
-  bool quotable = !folder.empty() && folder.find_first_of(std::string("\"%?\0", 4)) == std::string::npos;
-  if (FolderCanBeQuoted(folder) != quotable) std::abort();
-
-  std::string folderCommand(BuildFolderPathCommand(folder).View());
-  std::string installCommand(BuildInstallPathCommand(folder).View());
-  if (!quotable) {
-    if (!folderCommand.empty() || !installCommand.empty()) std::abort();
-    return 0;
+  for (const char* pages : {"1252:1252", "932:932", "936:936", "949:949", "950:950"}) {
+    setenv("HANDOVER_CODE_PAGES", pages, 1);
+    CheckFolder(folder, GetACP());
   }
-  CheckCommand(folderCommand, AddArgs("FolderPath", folder));
-  CheckCommand(installCommand, AddArgs("InstallPath", folder + "\\EF95.EXE"));
   return 0;
 }

@@ -4,20 +4,29 @@
 #include <string_view>
 
 #include "command_runner.h"
+#include "win32.h"
 
-// True when `folder` can stand between double quotes in a command without
-// changing what it does: not empty, and no double quote, percent sign or NUL.
-// Nor a question mark: no file name holds one, and reg.exe writes it into its
-// listing for a character the console's code page lacks.
-bool FolderCanBeQuoted(std::string_view folder);
+// The ANSI page the functions below assume unless given one: a single-byte
+// page, where every byte is a letter.
+constexpr UINT kSingleByteAnsiPage = 1252;
 
-// The command writing FolderPath: `folder` between double quotes, its trailing
-// backslashes doubled so reg.exe keeps them. Empty when it can't be quoted.
-CommandText BuildFolderPathCommand(std::string_view folder);
+// True when `folder`, in the ANSI code page `ansiPage`, can stand between
+// double quotes in a command without changing what it does: not empty, and no
+// double quote, percent sign or NUL. Nor a question mark: no file name holds
+// one, and reg.exe writes it into its listing for a character the console's
+// code page lacks. Nor a lead byte of a double-byte page as its last byte (a
+// letter cut in two), which would take the closing quote along.
+bool FolderCanBeQuoted(std::string_view folder, UINT ansiPage = kSingleByteAnsiPage);
+
+// The command writing FolderPath: `folder` between double quotes, the
+// backslashes it ends in (whole letters of `ansiPage`, not the trail bytes of
+// double-byte letters) doubled so reg.exe keeps them. Empty when it can't be quoted.
+CommandText BuildFolderPathCommand(std::string_view folder, UINT ansiPage = kSingleByteAnsiPage);
 
 // The command writing InstallPath, `folder` followed by "\EF95.EXE". Empty
 // when the folder can't be quoted.
-CommandText BuildInstallPathCommand(std::string_view folder);
+CommandText BuildInstallPathCommand(std::string_view folder,
+                                    UINT ansiPage = kSingleByteAnsiPage);
 
 enum class FolderRegistration {
   Written,   // FolderPath and InstallPath were handed to reg.exe
@@ -27,5 +36,5 @@ enum class FolderRegistration {
 
 // Writes FolderPath and InstallPath from InstallFolder, turned from the
 // console's code page into the ANSI one (only when it converts exactly and can
-// be quoted), then ShardlineInstalled and VexwallInstalled, through reg.exe.
+// be quoted in that page), then ShardlineInstalled and VexwallInstalled, through reg.exe.
 FolderRegistration RegisterEdition();

@@ -1,69 +1,13 @@
 // Code pages of the POSIX layer: the console's output page (OEM) and the ANSI
 // page, 437 and 1252 unless HANDOVER_CODE_PAGES gives "OEM:ANSI" (for example
-// "850:1252"), with the byte tables of pages 437, 850 and 1252.
+// "932:932"), with the tables glibc's iconv gives for pages 437, 850, 1252 and
+// the double-byte 932, 936, 949 and 950 (code_page_tables.h).
 #include <cstdlib>
 
+#include "code_page_tables.h"
 #include "win32_subset.h"
 
 namespace {
-
-// Each page's bytes 0x80 to 0xFF as Unicode; 0x00 to 0x7F are ASCII in all
-// three. Page 1252's five unassigned bytes stand for the C1 controls of the
-// same value, both ways, as on Windows.
-constexpr char16_t kOem437[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
-constexpr char16_t kOem850[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
-    0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0,
-    0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,
-    0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE,
-    0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,
-    0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE,
-    0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4,
-    0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,
-    0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
-};
-constexpr char16_t kAnsi1252[128] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7,
-    0x00A8, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,
-    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7,
-    0x00B8, 0x00B9, 0x00BA, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,
-    0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7,
-    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,
-    0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D7,
-    0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00DF,
-    0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x00E7,
-    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF,
-    0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7,
-    0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,
-};
 
 struct CodePages {
   UINT oem;
@@ -83,21 +27,55 @@ CodePages ChosenPages() {
   return CodePages{static_cast<UINT>(oem), static_cast<UINT>(ansi)};
 }
 
-// The upper half of page `page` (CP_ACP and CP_OEMCP resolved), or nullptr
-// for a page this layer has no table of.
-const char16_t* UpperHalf(UINT page) {
+// The table of page `page` (CP_ACP and CP_OEMCP resolved), or nullptr for a
+// page this layer has no table of.
+const CodePageTable* TableOf(UINT page) {
   if (page == CP_ACP) page = GetACP();
   if (page == CP_OEMCP) page = GetConsoleOutputCP();
-  switch (page) {
-    case 437: return kOem437;
-    case 850: return kOem850;
-    case 1252: return kAnsi1252;
-    default: return nullptr;
+  for (std::size_t i = 0; i < kCodePageTableCount; ++i) {
+    if (kCodePageTables[i].page == page) return &kCodePageTables[i];
   }
+  return nullptr;
+}
+
+// The letter that starts at `bytes[at]`, `at` moved past it. A lead byte takes
+// the byte after it along, whatever that is, but a NUL (the end of a text); a
+// byte or pair that is no letter, and a lead byte at the end, give U+FFFD,
+// as Windows gives for an invalid sequence.
+char16_t NextLetter(const CodePageTable& table, const unsigned char* bytes, int length, int& at) {
+  unsigned char byte = bytes[at++];
+  char16_t letter = table.bytes[byte];
+  if (letter == kLeadByteUnit) {
+    letter = kUnmappedUnit;
+    if (at < length && bytes[at] != 0) letter = table.pairs[table.rows[byte] * 256u + bytes[at++]];
+  }
+  return letter == kUnmappedUnit ? u'\uFFFD' : letter;
+}
+
+// The bytes of `letter` in `table`'s page into `out` (two at most); their
+// count, 0 when the page lacks the letter.
+int LetterBytes(const CodePageTable& table, char16_t letter, char* out) {
+  if (letter == kLeadByteUnit || letter == kUnmappedUnit) return 0;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    if (table.bytes[byte] != letter) continue;
+    out[0] = static_cast<char>(byte);
+    return 1;
+  }
+  for (unsigned lead = 0; table.pairs != nullptr && lead < 256; ++lead) {
+    if (table.bytes[lead] != kLeadByteUnit) continue;
+    const char16_t* row = table.pairs + table.rows[lead] * 256u;
+    for (unsigned trail = 0; trail < 256; ++trail) {
+      if (row[trail] != letter) continue;
+      out[0] = static_cast<char>(lead);
+      out[1] = static_cast<char>(trail);
+      return 2;
+    }
+  }
+  return 0;
 }
 
 // The common checks of both conversions; false with the last error set.
-bool ValidRequest(const char16_t* table, DWORD flags, const void* input, int inputLength) {
+bool ValidRequest(const CodePageTable* table, DWORD flags, const void* input, int inputLength) {
   if (table == nullptr || input == nullptr || inputLength == 0 || inputLength < -1) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
@@ -134,40 +112,56 @@ UINT GetACP() { return ChosenPages().ansi; }
 
 UINT GetConsoleOutputCP() { return ChosenPages().oem; }
 
-int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
-                        LPWSTR lpWideCharStr, int cchWideChar) {
-  const char16_t* table = UpperHalf(CodePage);
-  if (!ValidRequest(table, dwFlags, lpMultiByteStr, cbMultiByte)) return 0;
-  int length = Fits(LengthOf(lpMultiByteStr, cbMultiByte), cchWideChar);
-  if (length == 0 || cchWideChar == 0) return length;
-  for (int i = 0; i < length; ++i) {
-    auto byte = static_cast<unsigned char>(lpMultiByteStr[i]);
-    lpWideCharStr[i] = byte < 0x80 ? byte : table[byte - 0x80];
+BOOL IsDBCSLeadByteEx(UINT CodePage, BYTE TestChar) {
+  const CodePageTable* table = TableOf(CodePage);
+  if (table == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
   }
-  return length;
+  return table->bytes[TestChar] == kLeadByteUnit ? TRUE : FALSE;
 }
 
-// No best fit: a character the page lacks becomes the default character ("?"
+int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
+                        LPWSTR lpWideCharStr, int cchWideChar) {
+  const CodePageTable* table = TableOf(CodePage);
+  if (!ValidRequest(table, dwFlags, lpMultiByteStr, cbMultiByte)) return 0;
+  int length = LengthOf(lpMultiByteStr, cbMultiByte);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(lpMultiByteStr);
+  int units = 0;
+  for (int at = 0; at < length; ++units) NextLetter(*table, bytes, length, at);
+  units = Fits(units, cchWideChar);
+  if (units == 0 || cchWideChar == 0) return units;
+  for (int at = 0, unit = 0; at < length; ++unit) {
+    lpWideCharStr[unit] = NextLetter(*table, bytes, length, at);
+  }
+  return units;
+}
+
+// No best fit: a letter the page lacks becomes the default character ("?"
 // unless one is given) and sets *lpUsedDefaultChar.
 int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
                         LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
                         LPBOOL lpUsedDefaultChar) {
-  const char16_t* table = UpperHalf(CodePage);
+  const CodePageTable* table = TableOf(CodePage);
   if (!ValidRequest(table, dwFlags, lpWideCharStr, cchWideChar)) return 0;
-  int length = Fits(LengthOf(lpWideCharStr, cchWideChar), cbMultiByte);
+  int units = LengthOf(lpWideCharStr, cchWideChar);
   if (lpUsedDefaultChar != nullptr) *lpUsedDefaultChar = FALSE;
+  char letter[2];
+  int length = 0;
+  for (int i = 0; i < units; ++i) {
+    int count = LetterBytes(*table, lpWideCharStr[i], letter);
+    length += count == 0 ? 1 : count;
+  }
+  length = Fits(length, cbMultiByte);
   if (length == 0 || cbMultiByte == 0) return length;
-  for (int i = 0; i < length; ++i) {
-    char16_t unit = lpWideCharStr[i];
-    int byte = unit < 0x80 ? unit : -1;
-    for (int upper = 0; byte < 0 && upper < 128; ++upper) {
-      if (table[upper] == unit) byte = 0x80 + upper;
-    }
-    if (byte < 0) {
-      byte = static_cast<unsigned char>(lpDefaultChar != nullptr ? *lpDefaultChar : '?');
+  for (int i = 0, at = 0; i < units; ++i) {
+    int count = LetterBytes(*table, lpWideCharStr[i], letter);
+    if (count == 0) {
+      letter[0] = lpDefaultChar != nullptr ? *lpDefaultChar : '?';
+      count = 1;
       if (lpUsedDefaultChar != nullptr) *lpUsedDefaultChar = TRUE;
     }
-    lpMultiByteStr[i] = static_cast<char>(byte);
+    for (int b = 0; b < count; ++b) lpMultiByteStr[at++] = letter[b];
   }
   return length;
 }

@@ -28,11 +28,13 @@ std::string InConsolePage(const std::string& text) {
   int size = static_cast<int>(text.size());
   std::u16string wide(text.size(), u'\0');
   int units = MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size);
-  std::string shown(text.size(), '\0');
-  if (units == 0 || WideCharToMultiByte(page, 0, wide.data(), units, shown.data(), size, nullptr,
-                                        nullptr) != size) {
-    return text;  // a page without a table here: the bytes as they are
-  }
+  // A double-byte letter may take one byte in the other page, or two.
+  std::string shown(2 * text.size(), '\0');
+  int bytes = units == 0 ? 0
+                         : WideCharToMultiByte(page, 0, wide.data(), units, shown.data(), 2 * size,
+                                               nullptr, nullptr);
+  if (bytes == 0) return text;  // a page without a table here: the bytes as they are
+  shown.resize(static_cast<std::size_t>(bytes));
   return shown;
 }
 

@@ -1,6 +1,10 @@
 // MultiByteToWideChar and WideCharToMultiByte between the pages a listing and
-// a command line are in (437 and 1252), as the folder's conversion uses them.
+// a command line are in (437 and 1252, and the double-byte 932, 936, 949 and
+// 950), as the folder's conversion uses them, and IsDBCSLeadByteEx, which the
+// registration reads a folder's letters with.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "win32.h"
 
@@ -38,6 +42,38 @@ TEST(CodePages, AShortBufferGivesNothingAndSaysSo) {
   SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(WideCharToMultiByte(1252, 0, text, 3, bytes, 2, nullptr, nullptr), 0);
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+}
+
+// Many letters of the double-byte pages have 0x5C, the backslash's byte, as
+// their trail byte; read as Unicode they are one letter, no backslash.
+TEST(CodePages, ATrailByte5CIsPartOfTheLetter) {
+  struct Letter {
+    UINT page;
+    const char* bytes;
+    WCHAR unit;
+  };
+  for (const Letter& letter : {Letter{932, "\x94\x5C", 0x80FD}, Letter{932, "\x95\x5C", 0x8868},
+                               Letter{936, "\x81\x5C", 0x4E57}, Letter{950, "\xA5\x5C", 0x529F}}) {
+    EXPECT_TRUE(IsDBCSLeadByteEx(letter.page, static_cast<BYTE>(letter.bytes[0]))) << letter.page;
+    EXPECT_FALSE(IsDBCSLeadByteEx(letter.page, 0x5C)) << letter.page;
+    WCHAR wide[2] = {};
+    ASSERT_EQ(MultiByteToWideChar(letter.page, 0, letter.bytes, 2, wide, 2), 1) << letter.page;
+    EXPECT_EQ(wide[0], letter.unit) << letter.page;
+    char bytes[3] = {};
+    ASSERT_EQ(WideCharToMultiByte(letter.page, 0, wide, 1, bytes, 2, nullptr, nullptr), 2);
+    EXPECT_EQ(std::string(bytes), letter.bytes) << letter.page;
+  }
+}
+
+// The single-byte pages have no lead bytes; 949's trail bytes are never 0x5C.
+TEST(CodePages, SingleBytePagesHaveNoLeadBytes) {
+  for (UINT page : {437u, 850u, 1252u}) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      EXPECT_FALSE(IsDBCSLeadByteEx(page, static_cast<BYTE>(byte))) << page << " " << byte;
+    }
+  }
+  EXPECT_TRUE(IsDBCSLeadByteEx(949, 0xC7));
+  EXPECT_FALSE(IsDBCSLeadByteEx(949, 0x41));
 }
 
 }  // namespace

@@ -58,8 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
         // conversion would put the default character there.
         PageCase{"shade_not_in_ansi", "437:1252", "C:\\\xB0", false, ""},
         PageCase{"alpha_not_in_ansi", "437:1252", "C:\\\xE0", false, ""},
-        PageCase{"page_without_a_table", "932:1252", "C:\\\x9A", false, ""},
-        PageCase{"ascii_in_any_pages", "932:1252", "C:\\Games", true, "C:\\Games"},
+        PageCase{"page_without_a_table", "1250:1252", "C:\\\x9A", false, ""},
+        PageCase{"ascii_in_any_pages", "1250:1252", "C:\\Games", true, "C:\\Games"},
+        // The double-byte pages: 表 is B1 ED in 936 and AA ED in 950; katakana
+        // so (83 5C in 932) is not in 1252; a lead byte alone is no letter.
+        PageCase{"double_byte_same_pages", "932:932", "C:\\\x94\x5C\x95\x5C", true, "C:\\\x94\x5C\x95\x5C"},
+        PageCase{"double_byte_936_to_950", "936:950", "C:\\\xB1\xED\\", true, "C:\\\xAA\xED\\"},
+        PageCase{"katakana_not_in_1252", "932:1252", "C:\\\x83\x5C", false, ""},
+        PageCase{"lone_lead_byte_not_in_1252", "932:1252", "C:\\\x94", false, ""},
         PageCase{"too_long_for_the_room", "437:1252", "ab\x9A", false, "", 2},
         PageCase{"just_fits", "437:1252", "ab\x9A", true, "ab\xDC", 3}),
     [](const testing::TestParamInfo<PageCase>& param) { return std::string(param.param.name); });

@@ -1,8 +1,9 @@
 // Whole passes with the stand-in interpreter and registry tool: the folder the
 // other product recorded ends up registered for the edition byte for byte, or
 // the string values are left as they were when the folder can't be quoted or
-// has no exact form in the ANSI code page. The stand-in lists it in the
-// console's code page (437 unless the case sets another), as reg.exe does.
+// has no exact form in the ANSI code page, or ends in half a double-byte
+// letter. The stand-in lists it in the console's code page (437 unless the
+// case sets another), as reg.exe does.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -170,6 +171,27 @@ INSTANTIATE_TEST_SUITE_P(
         // Page 437 has no A with tilde and no euro sign: reg.exe lists "?".
         FolderCase{"tilde_not_in_437", "C:\\Jeux\\\xC3t\xE9", true, Outcome::Refused},
         FolderCase{"euro_not_in_oem", "C:\\Games\\\x80", true, Outcome::Refused, "850:1252"},
+        // The double-byte pages, the ANSI and the console's page alike, as on
+        // East Asian Windows: a letter whose trail byte is 0x5C (the backslash's
+        // byte) is no backslash to reg.exe, which reads its command line as
+        // Unicode, so it is not doubled. 機能 and 表 in 932, 乗 in 936, 成功 in
+        // 950; 949's trail bytes are never 0x5C (게임). A lead byte without its
+        // trail byte (a listing cut inside a letter) would take the closing
+        // quote along: refused.
+        FolderCase{"trail_5c_932", "C:\\Games\\\x8B\x40\x94\x5C", true, Outcome::Registered, "932:932"},
+        FolderCase{"trail_5c_932_backslash", "C:\\Games\\\x8B\x40\x94\x5C\\", true, Outcome::Registered, "932:932"},
+        FolderCase{"trail_5c_932_two_backslashes", "C:\\\x95\x5C\\\\", true, Outcome::Registered, "932:932"},
+        FolderCase{"trail_5c_936", "C:\\Games\\\x81\x5C", true, Outcome::Registered, "936:936"},
+        FolderCase{"trail_5c_936_backslash", "C:\\Games\\\x81\x5C\\", true, Outcome::Registered, "936:936"},
+        FolderCase{"trail_5c_950", "C:\\\xB9\x43\xC0\xB8\\\xA6\xA8\xA5\x5C", true, Outcome::Registered, "950:950"},
+        FolderCase{"trail_5c_950_backslash", "C:\\\xB9\x43\xC0\xB8\\\xA6\xA8\xA5\x5C\\", true, Outcome::Registered, "950:950"},
+        FolderCase{"letter_949_backslash", "C:\\\xB0\xD4\xC0\xD3\\", true, Outcome::Registered, "949:949"},
+        FolderCase{"lone_lead_byte_932", "C:\\Games\\\x8B\x40\x94", true, Outcome::Refused, "932:932"},
+        FolderCase{"lone_lead_byte_936", "C:\\Games\\\x81", true, Outcome::Refused, "936:936"},
+        FolderCase{"lone_lead_byte_949", "C:\\\xB0\xD4\xC0", true, Outcome::Refused, "949:949"},
+        FolderCase{"lone_lead_byte_950", "C:\\\xA6\xA8\xA5", true, Outcome::Refused, "950:950"},
+        // The same bytes in a single-byte page are two letters, the second a backslash.
+        FolderCase{"trail_5c_bytes_in_1252", "C:\\Games\\\x94\x5C", true, Outcome::Registered, "1252:1252"},
         FolderCase{"empty", "", true, Outcome::NotFound},
         FolderCase{"missing", "", false, Outcome::NotFound}),
     [](const testing::TestParamInfo<FolderCase>& param) { return std::string(param.param.name); });

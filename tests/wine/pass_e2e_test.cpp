@@ -235,18 +235,27 @@ void PrintTo(const NonAsciiCase& folderCase, std::ostream* out) { *out << folder
 
 using NonAsciiFolder = WithTheListingTool<NonAsciiCase>;
 
-// A folder outside ASCII, listed in the console's page (437) as reg.exe does,
-// is registered as the other product recorded it, as regedit.exe exports it;
-// one that the ANSI page (1252) can't hold, or that reg.exe lists with '?'
-// for a character the console's page lacks, is refused with its line.
-TEST_P(NonAsciiFolder, IsRegisteredAsRecordedOrRefused) {
-  const NonAsciiCase& folderCase = GetParam();
+// Records `folderCase` for the other product and runs a pass, bounded to a
+// minute and with a standard input that never gives an answer: it ends with
+// exit code 0, and the folder is registered as recorded, as regedit.exe
+// exports it, or refused with its line, the old values kept.
+void ExpectRegisteredAsRecordedOrRefused(const NonAsciiCase& folderCase) {
   wine_test::SetUnicodeValue(kSourceKey, "ef_folder", folderCase.folder);
   const std::wstring oldFolder = L"C:\\Old Games\\";
   wine_test::SetUnicodeValue(kEditionKey, "FolderPath", oldFolder);
   wine_test::SetUnicodeValue(kEditionKey, "InstallPath", oldFolder + L"EF95.EXE");
   ScratchDir scratch;
-  ExpectACompletePass(scratch);
+  Prepare(scratch);
+  HANDLE input = wine_test::InputThatNeverComes();
+  DWORD code =
+      wine_test::RunOnConsole(wine_test::HandoverProgram(), "handover.exe", scratch.File(""), "",
+                              input, 60000);
+  CloseHandle(input);
+  ASSERT_NE(code, 0xFFFFFFFFu) << "the pass has not ended within a minute";
+  EXPECT_EQ(code, 0u);
+  ExpectLauncherFilesAndOneSetupStart(scratch);
+  ExpectDword("ShardlineInstalled");
+  ExpectDword("VexwallInstalled");
   std::wstring folder = folderCase.written ? std::wstring(folderCase.folder) : oldFolder;
   std::wstring exported = wine_test::RegeditExport(kEditionKey);
   EXPECT_NE(exported.find(ExportedLine(L"FolderPath", folder) + L"\r\n"), std::wstring::npos)
@@ -262,11 +271,49 @@ TEST_P(NonAsciiFolder, IsRegisteredAsRecordedOrRefused) {
   }
 }
 
+// A folder outside ASCII, listed in the console's page (437) as reg.exe does,
+// is registered as the other product recorded it; one that the ANSI page
+// (1252) can't hold, or that reg.exe lists with '?' for a character the
+// console's page lacks, is refused with its line.
+TEST_P(NonAsciiFolder, IsRegisteredAsRecordedOrRefused) {
+  ExpectRegisteredAsRecordedOrRefused(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Folders, NonAsciiFolder,
     testing::Values(NonAsciiCase{"UmlautInBothPages", L"C:\\Spiele\\\u00dcbung\\", true},
                     NonAsciiCase{"OmegaTheAnsiPageLacks", L"C:\\Spiele\\\u03a9mega\\", false},
                     NonAsciiCase{"EuroSignTheConsolePageLacks", L"C:\\Spiele\\\u20acuro\\", false}),
+    ByLabel<NonAsciiCase>);
+
+using DoubleBytePage = WithTheListingTool<NonAsciiCase>;
+
+// Under East Asian Windows (wine-run --locale: 932 or 950, the console's page
+// and the ANSI one alike), a folder ending in a letter whose trail byte is
+// 0x5C, the backslash's byte (能 and 表 in 932, 功 in 950), is registered
+// exactly, with or without a trailing backslash: reg.exe reads its command
+// line as Unicode, where that byte is no backslash, and a wrongly doubled one
+// would have it take the closing quote into the data and ask whether to
+// overwrite. A folder cut inside a letter by the listing's 200 columns ends in
+// a lead byte alone, which would take the closing quote along: refused.
+TEST_P(DoubleBytePage, RegistersTheFolderExactlyOrRefusesItWithoutWaiting) {
+  ASSERT_TRUE(GetACP() == 932 || GetACP() == 950) << "ANSI page " << GetACP();
+  ASSERT_EQ(GetConsoleOutputCP(), GetACP());
+  ExpectRegisteredAsRecordedOrRefused(GetParam());
+}
+
+// 175 letters after "C:\", then 能: its lead byte is the listing's column 200.
+const std::wstring kCutInsideALetter = L"C:\\" + std::wstring(175, L'g') + L"\u80fd";
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, DoubleBytePage,
+    testing::Values(NonAsciiCase{"EndsInNou", L"C:\\Games\\\u6a5f\u80fd", true},
+                    NonAsciiCase{"EndsInNouAndABackslash", L"C:\\Games\\\u6a5f\u80fd\\", true},
+                    NonAsciiCase{"EndsInHyou", L"C:\\Games\\\u8868", true},
+                    NonAsciiCase{"EndsInHyouAndABackslash", L"C:\\Games\\\u8868\\", true},
+                    NonAsciiCase{"EndsInGong", L"C:\\\u904a\u6232\\\u6210\u529f", true},
+                    NonAsciiCase{"EndsInGongAndABackslash", L"C:\\\u904a\u6232\\\u6210\u529f\\", true},
+                    NonAsciiCase{"CutInsideALetter", kCutInsideALetter.c_str(), false}),
     ByLabel<NonAsciiCase>);
 
 // A folder named tsl_temp.txt keeps the query's output out and the file from
