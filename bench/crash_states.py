@@ -53,8 +53,10 @@ def unhex(text):
 
 
 def environment(bin_dir, folder):
+    """A pass's environment; Windows' drives are in "drives" beside the folder."""
     env = {"PATH": bin_dir + ":/usr/bin:/bin", "COMSPEC": os.path.join(bin_dir, "cmd"),
-           "HANDOVER_REGISTRY": os.path.join(folder, "registry.reg"), "TERM": "dumb"}
+           "HANDOVER_REGISTRY": os.path.join(folder, "registry.reg"), "TERM": "dumb",
+           "HANDOVER_DRIVES": os.path.join(os.path.dirname(folder), "drives")}
     if "HOME" in os.environ:
         env["HOME"] = os.environ["HOME"]
     return env
@@ -80,6 +82,8 @@ def record(bin_dir, folder):
     """The folder's files before the pass and the traced operations on them."""
     env = environment(bin_dir, folder)
     reg(folder, env, "add", GAME_KEY, "/v", "ef_folder", "/d", "C:\\Games\\Ironholder\\", "/f")
+    # The folder is there: the pass registers no other.
+    os.makedirs(os.path.join(env["HANDOVER_DRIVES"], "c:", "Games", "Ironholder"), exist_ok=True)
     before = {name: read(os.path.join(folder, name)) for name in os.listdir(folder)}
     trace = os.path.join(os.path.dirname(folder), "pass.trace")
     on_terminal(f"strace -f -qq -y -xx -s 65536 -o {trace} -e trace={TRACED} handover",

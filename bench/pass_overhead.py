@@ -73,8 +73,12 @@ def scratch_folder():
     """A new folder with the folder recorded in its own registry file and a
     setup tool that ends at once; returns it and the environment of a pass."""
     folder = tempfile.mkdtemp(prefix="handover-bench-")
+    # Windows' drives in the folder too (C: is "c:"), with the recorded folder
+    # there, so the pass writes all four values.
     env = {"PATH": BIN + ":/usr/bin:/bin", "COMSPEC": os.path.join(BIN, "cmd"),
-           "HANDOVER_REGISTRY": os.path.join(folder, "registry.reg")}
+           "HANDOVER_REGISTRY": os.path.join(folder, "registry.reg"),
+           "HANDOVER_DRIVES": os.path.join(folder, "drives")}
+    os.makedirs(os.path.join(folder, "drives", "c:", "Games", "Ironholder"))
     subprocess.run([os.path.join(BIN, "reg.exe"), "add", SOURCE_KEY, "/v", "ef_folder", "/t", "REG_SZ",
                     "/d", FOLDER, "/f"], env=env, check=True, stdout=subprocess.DEVNULL)
     with open(os.path.join(folder, "KNXSETUP.EXE"), "w") as setup:

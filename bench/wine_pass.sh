@@ -25,6 +25,7 @@ for _ in $(seq 14); do echo "/C rem"; done >"$work/rem.commands"
 "$wine_run" "$prefix" reg.exe add \
   'HKEY_LOCAL_MACHINE\SOFTWARE\Quelbrook Media\QM Games\Ironholder Warfare The Silver Ledger' \
   /v ef_folder /t REG_SZ /d 'C:\Games\Ironholder' /f >/dev/null
+mkdir -p "$prefix/drive_c/Games/Ironholder"
 
 seconds() { date +%s.%N; }
 measure() {  # measure FOLDER PROGRAM [ARGS...]: prints the wall time in seconds

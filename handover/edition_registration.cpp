@@ -60,6 +60,42 @@ CommandText BuildStringCommand(std::string_view prefix, std::string_view folder,
   return command;
 }
 
+// True when `folder` starts with a drive letter, ":" and "\", or with "\\",
+// a server, "\" and a share: it names the same folder from every current one.
+bool IsAbsolute(std::string_view folder) {
+  if (folder.size() >= 3 && folder[1] == ':' && folder[2] == '\\') {
+    char drive = static_cast<char>(folder[0] | 0x20);
+    return drive >= 'a' && drive <= 'z';
+  }
+  if (folder.size() < 5 || folder[0] != '\\' || folder[1] != '\\') return false;
+  std::size_t share = 2;
+  while (share < folder.size() && folder[share] != '\\') ++share;
+  return share > 2 && share + 1 < folder.size() && folder[share + 1] != '\\';
+}
+
+// True when a folder is there at the absolute `folder`, looked up without its
+// trailing backslashes (whole letters of `ansiPage`) but the one a root needs
+// ("C:" alone is the drive's current folder; "\\server\share" is looked up
+// as "\\server\share\").
+// Critical errors fail the lookup instead of asking, so an empty floppy or CD
+// drive shows no dialog; the mode is put back at once, as every command the
+// pass starts would inherit it.
+bool FolderIsThere(std::string_view folder, UINT ansiPage) {
+  char path[kInstallFolderCapacity + 2];
+  std::size_t length = folder.size() - ReadFolderEnd(folder, ansiPage).backslashes;
+  std::size_t backslashes = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    path[i] = folder[i];
+    if (folder[i] == '\\') ++backslashes;
+  }
+  if (backslashes == (folder[0] == '\\' ? 3u : 0u)) path[length++] = '\\';
+  path[length] = '\0';
+  UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS);
+  DWORD attributes = GetFileAttributesA(path);
+  SetErrorMode(previous);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 }  // namespace
 
 bool FolderCanBeQuoted(std::string_view folder, UINT ansiPage) {
@@ -92,9 +128,12 @@ FolderRegistration RegisterEdition() {
     if (ConsoleTextToAnsi(InstallFolder.View(), ansi, sizeof ansi, length) &&
         FolderCanBeQuoted(std::string_view(ansi, length), ansiPage)) {
       std::string_view folder(ansi, length);
-      RunCommand(BuildFolderPathCommand(folder, ansiPage).View());
-      RunCommand(BuildInstallPathCommand(folder, ansiPage).View());
-      outcome = FolderRegistration::Written;
+      outcome = FolderRegistration::NotThere;
+      if (IsAbsolute(folder) && FolderIsThere(folder, ansiPage)) {
+        RunCommand(BuildFolderPathCommand(folder, ansiPage).View());
+        RunCommand(BuildInstallPathCommand(folder, ansiPage).View());
+        outcome = FolderRegistration::Written;
+      }
     }
   }
   RunCommand(kShardlineCommand);

@@ -32,9 +32,11 @@ enum class FolderRegistration {
   Written,   // FolderPath and InstallPath were handed to reg.exe
   NotFound,  // InstallFolder is empty: the listing gave no folder
   Refused,   // the folder can't be quoted or has no exact form in the ANSI code page
+  NotThere,  // the folder is not absolute, or no folder is there
 };
 
 // Writes FolderPath and InstallPath from InstallFolder, turned from the
-// console's code page into the ANSI one (only when it converts exactly and can
-// be quoted in that page), then ShardlineInstalled and VexwallInstalled, through reg.exe.
+// console's code page into the ANSI one (only when it converts exactly, can be
+// quoted in that page, is absolute and a folder is there), then
+// ShardlineInstalled and VexwallInstalled, through reg.exe.
 FolderRegistration RegisterEdition();

@@ -40,6 +40,8 @@ void ShowWhatWasLeftUndone(FolderRegistration folder, bool copied) {
     ConsoleWriteLine(kFolderNotFoundText);
   } else if (folder == FolderRegistration::Refused) {
     ConsoleWriteLine(kFolderRefusedText);
+  } else if (folder == FolderRegistration::NotThere) {
+    ConsoleWriteLine(kFolderNotThereText);
   }
   if (!copied) {
     ConsoleWriteLine(kLiveCopyKeptText);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "error_mode.h"
 #include "nth_call_fault.h"
 #include "posix_object.h"
 #include "read_fault.h"
@@ -73,13 +74,40 @@ DWORD NotFoundError(const std::string& path) {
                                                                     : ERROR_PATH_NOT_FOUND;
 }
 
-// The POSIX name of a Windows file name: backslashes become slashes.
+// The folder that stands for `drive` (a letter), as Wine's drive folders do:
+// "Z:" is "/"; any other is "x:" in HANDOVER_DRIVES, and none without it.
+std::string DriveFolder(char drive) {
+  char letter = static_cast<char>(drive | 0x20);
+  if (letter == 'z') return "";
+  const char* drives = std::getenv("HANDOVER_DRIVES");
+  if (drives == nullptr || *drives == '\0') return std::string(1, '\0');
+  return std::string(drives) + "/" + letter + ":";
+}
+
+// The POSIX name of a Windows file name: a drive or a network share mapped
+// as GetFileAttributesA says, and backslashes as slashes. A name no folder
+// stands for holds a NUL byte, which no POSIX call finds.
 std::string PosixPath(LPCSTR name) {
   std::string path(name);
+  char first = static_cast<char>(path.empty() ? 0 : path[0] | 0x20);
+  if (path.size() >= 2 && path[1] == ':' && first >= 'a' && first <= 'z') {
+    path = DriveFolder(path[0]) + path.substr(2);
+  } else if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+    const char* uncRoot = std::getenv("HANDOVER_TEST_UNC_ROOT");
+    path = (uncRoot != nullptr ? std::string(uncRoot) : std::string(1, '\0')) + path.substr(1);
+  }
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
   return path;
+}
+
+// Windows refuses a name holding a TAB, "<", ">" or "|" (Wine does too).
+bool RefusedByWindows(LPCSTR name) {
+  for (const char* c = name; *c != '\0'; ++c) {
+    if (*c == '\t' || *c == '<' || *c == '>' || *c == '|') return true;
+  }
+  return false;
 }
 
 // The Windows error of a failed open() of `path`.
@@ -313,11 +341,12 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
   return posix_layer::NewFileHandle(fd);
 }
 
-// As on the NT family, where every open of ours shares without
-// FILE_SHARE_DELETE, a file that an open handle holds is not deleted
-// (ERROR_SHARING_VIOLATION), nor is a directory (ERROR_ACCESS_DENIED). Test
-// hook: HANDOVER_TEST_DELETE_AS_WIN95=1 deletes a held file, as Windows 95 does.
 DWORD GetFileAttributesA(LPCSTR lpFileName) {
+  posix_layer::NoteLookup();
+  if (RefusedByWindows(lpFileName)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_FILE_ATTRIBUTES;
+  }
   std::string path = PosixPath(lpFileName);
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
@@ -351,6 +380,10 @@ DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
   return static_cast<DWORD>(shown.size());
 }
 
+// As on the NT family, where every open of ours shares without
+// FILE_SHARE_DELETE, a file that an open handle holds is not deleted
+// (ERROR_SHARING_VIOLATION), nor is a directory (ERROR_ACCESS_DENIED). Test
+// hook: HANDOVER_TEST_DELETE_AS_WIN95=1 deletes a held file, as Windows 95 does.
 BOOL DeleteFileA(LPCSTR lpFileName) {
   std::string path = PosixPath(lpFileName);
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

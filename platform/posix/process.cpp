@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 
+#include "error_mode.h"
 #include "posix_object.h"
 #include "test_clock.h"
 
@@ -68,6 +69,7 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
     hasRest = true;
   }
   char* argv[3] = {first.data(), hasRest ? rest.data() : nullptr, nullptr};
+  posix_layer::NoteStart();
   pid_t pid = 0;
   int error = posix_spawn(&pid, lpApplicationName, nullptr, nullptr, argv, environ);
   if (error != 0) {

@@ -111,6 +111,10 @@ DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveH
                      DWORD dwMoveMethod);
 DWORD GetFileType(HANDLE hFile);
 BOOL DeleteFileA(LPCSTR lpFileName);
+// A name with a drive letter is looked up as Wine does: "Z:" is "/", any other
+// drive the folder "x:" (the letter in lower case) in the folder named by
+// HANDOVER_DRIVES, and none when that is not set; "\\server\share" is
+// "server/share" below HANDOVER_TEST_UNC_ROOT (see GetCurrentDirectoryA).
 DWORD GetFileAttributesA(LPCSTR lpFileName);
 // The current folder in Windows form: "Z:" and the path with backslashes, as
 // Wine shows it; under HANDOVER_TEST_UNC_ROOT (a test setting) a network
@@ -127,7 +131,10 @@ BOOL GetProcessHandleCount(HANDLE hProcess, LPDWORD pdwHandleCount);
 HANDLE GetCurrentProcess();
 
 // Errors.
+constexpr UINT SEM_FAILCRITICALERRORS = 0x1;
+
 DWORD GetLastError();
+UINT SetErrorMode(UINT uMode);
 void SetLastError(DWORD dwErrCode);
 
 // Processes and the environment.

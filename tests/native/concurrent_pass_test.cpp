@@ -32,6 +32,7 @@ struct PassFolder {
   PassFolder() {
     e2e::InstallProgram(e2e::BinPath("fake_setup"), folder.Path(), "KNXSETUP.EXE");
     e2e::WriteFileBytes(folder.File("registry.reg"), kSeed);
+    e2e::MakeRecordedFolder("C:\\Games\\Ironholder");
   }
 
   e2e::RunOptions Options(const std::string& comspec = e2e::BinPath("cmd")) const {

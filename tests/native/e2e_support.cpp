@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -130,8 +131,31 @@ std::vector<std::string> UnprivilegedHandover() {
   return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", BinPath("handover")};
 }
 
+const std::string& DrivesFolder() {
+  static const ScratchDir drives;
+  return drives.Path();
+}
+
+std::string NetworkRootEntry() { return "HANDOVER_TEST_UNC_ROOT=" + DrivesFolder() + "/network"; }
+
+void MakeRecordedFolder(const std::string& folder) {
+  std::string path = folder;
+  if (path.size() >= 2 && path[1] == ':') {
+    char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+    path = (drive == 'z' ? std::string() : DrivesFolder() + "/" + drive + ":") + path.substr(2);
+  } else if (path.rfind("\\\\", 0) == 0) {
+    path = DrivesFolder() + "/network" + path.substr(1);
+  }
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  std::filesystem::create_directories(path);
+  if (!std::filesystem::is_directory(path)) throw std::runtime_error("could not make " + path);
+}
+
 std::vector<std::string> BaseEnv() {
-  std::vector<std::string> env = {"PATH=" + std::string(HANDOVER_BIN_DIR) + ":/usr/bin:/bin"};
+  std::vector<std::string> env = {"PATH=" + std::string(HANDOVER_BIN_DIR) + ":/usr/bin:/bin",
+                                  "HANDOVER_DRIVES=" + DrivesFolder()};
   if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
   return env;
 }
@@ -215,6 +239,7 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
 }
 
 std::string RegistryWithFolder() {
+  MakeRecordedFolder("C:\\Games\\Ironholder");
   return "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder "
          "Warfare The Silver Ledger]\n\"ef_folder\"=\"C:\\\\Games\\\\Ironholder\"\n";
 }

@@ -55,7 +55,23 @@ struct RunResult {
 // Runs argv[0] with argv; argv[0] is a path. Waits for it to end.
 RunResult Run(const std::vector<std::string>& argv, const RunOptions& options);
 
-// The environment a test starts from: PATH=<bin folder>:/usr/bin:/bin and HOME.
+// The folder of Windows' drives in every pass a test runs (HANDOVER_DRIVES in
+// BaseEnv), as Wine keeps them: "c:" for C: and so on (Z: is "/"). One for the
+// test process, outside every scratch folder, so that a pass's folder holds
+// only what the pass leaves; "network" in it stands for "\\" (see
+// NetworkRootEntry).
+const std::string& DrivesFolder();
+
+// The HANDOVER_TEST_UNC_ROOT entry that puts network folders in DrivesFolder.
+std::string NetworkRootEntry();
+
+// Makes the folder the other product recorded, `folder` in Windows form
+// ("C:\Games\Ironholder\", a drive's root, "\\server\share\..." or
+// "Z:\..."), with the folders on its way, where a pass looks it up.
+void MakeRecordedFolder(const std::string& folder);
+
+// The environment a test starts from: PATH=<bin folder>:/usr/bin:/bin, HOME
+// and HANDOVER_DRIVES.
 std::vector<std::string> BaseEnv();
 
 // A pass on a terminal of its own in `folder`, with BaseEnv, COMSPEC set to
@@ -63,7 +79,8 @@ std::vector<std::string> BaseEnv();
 RunOptions PassOptions(const std::string& folder, const std::string& comspec,
                        const std::string& registry);
 
-// A registry file's text in which the other product recorded C:\Games\Ironholder.
+// A registry file's text in which the other product recorded C:\Games\Ironholder,
+// and that folder made (MakeRecordedFolder).
 std::string RegistryWithFolder();
 
 // Waits up to `seconds` for `path` to hold at least `lines` LF-ended lines.

@@ -1,11 +1,13 @@
 // The registration commands as the interpreter receives them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "edition_registration.h"
+#include "posix/error_mode.h"
 #include "install_folder.h"
 #include "recording.h"
 
@@ -16,9 +18,12 @@ const std::string kAdd =
 const std::string kShardline = kAdd + "ShardlineInstalled /t REG_DWORD /d 0x1 /f";
 const std::string kVexwall = kAdd + "VexwallInstalled /t REG_DWORD /d 0x1 /f";
 
+// The commands RegisterEdition hands to the interpreter for `folder`, looked
+// up in the test's drives (e2e::DrivesFolder).
 std::vector<std::string> Register(const std::string& folder) {
   e2e::ScratchDir scratch;
   std::string records = e2e::RecordInto(scratch);
+  setenv("HANDOVER_DRIVES", e2e::DrivesFolder().c_str(), 1);
   InstallFolder.Assign(folder);
   RegisterEdition();
   return e2e::RecordedCommands(records);
@@ -37,16 +42,16 @@ void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.name; }
 
 class StringCommands : public testing::TestWithParam<CommandCase> {};
 
-TEST_P(StringCommands, CarryTheFolderWholeAndInTableOrder) {
+// The builders' texts; RegisterEdition hands them over for a folder that is
+// there (ThePassRegistersAFolderThatIsThere).
+TEST_P(StringCommands, CarryTheFolderWhole) {
   const CommandCase& c = GetParam();
-  std::vector<std::string> commands = Register(c.folder);
-  ASSERT_EQ(commands.size(), 4u);
-  EXPECT_EQ(commands[0], kAdd + "FolderPath /t REG_SZ /d \"" + c.folderData + "\" /f");
-  EXPECT_EQ(commands[1], kAdd + "InstallPath /t REG_SZ /d \"" + c.folder + "\\EF95.EXE\" /f");
-  EXPECT_EQ(commands[0].size(), c.folderLength);
-  EXPECT_EQ(commands[1].size(), c.installLength);
-  EXPECT_EQ(commands[2], kShardline);
-  EXPECT_EQ(commands[3], kVexwall);
+  std::string folderCommand(BuildFolderPathCommand(c.folder).View());
+  std::string installCommand(BuildInstallPathCommand(c.folder).View());
+  EXPECT_EQ(folderCommand, kAdd + "FolderPath /t REG_SZ /d \"" + c.folderData + "\" /f");
+  EXPECT_EQ(installCommand, kAdd + "InstallPath /t REG_SZ /d \"" + c.folder + "\\EF95.EXE\" /f");
+  EXPECT_EQ(folderCommand.size(), c.folderLength);
+  EXPECT_EQ(installCommand.size(), c.installLength);
 }
 
 std::string Chars(std::size_t n, char c = 'f') { return std::string(n, c); }
@@ -63,6 +68,31 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"longest_all_backslashes", Chars(179, '\\'), Chars(358, '\\'), 473, 304},
         CommandCase{"shell_characters", "C:\\A&B^C!D(E)F", "C:\\A&B^C!D(E)F", 129, 139}),
     [](const testing::TestParamInfo<CommandCase>& param) { return std::string(param.param.name); });
+
+// The four commands in table order, for a folder that is there; for one that
+// is not, or is not named from a root, only the two fixed ones.
+TEST(FolderLookup, ThePassRegistersOnlyAFolderThatIsThere) {
+  e2e::MakeRecordedFolder("C:\\Games\\Ironholder");
+  const std::string folder = "C:\\Games\\Ironholder\\";
+  EXPECT_EQ(Register(folder),
+            (std::vector<std::string>{kAdd + "FolderPath /t REG_SZ /d \"" + folder + "\\\" /f",
+                                      kAdd + "InstallPath /t REG_SZ /d \"" + folder + "\\EF95.EXE\" /f",
+                                      kShardline, kVexwall}));
+  for (const char* missing : {"C:\\Games\\Gone", "Games\\Ironholder", "Z:\\dev\\null"}) {
+    EXPECT_EQ(Register(missing), (std::vector<std::string>{kShardline, kVexwall})) << missing;
+  }
+}
+
+// The lookup alone runs with critical errors failed, not asked about; every
+// command runs in the mode the tool started with, as children inherit it.
+TEST(FolderLookup, RunsAloneWithCriticalErrorsFailed) {
+  e2e::MakeRecordedFolder("C:\\Games\\Ironholder");
+  UINT before = SetErrorMode(0);
+  Register("C:\\Games\\Ironholder");
+  EXPECT_EQ(posix_layer::ErrorModeAtLastLookup(), SEM_FAILCRITICALERRORS);
+  EXPECT_EQ(posix_layer::ErrorModeAtLastStart(), 0u);
+  EXPECT_EQ(SetErrorMode(before), 0u);
+}
 
 TEST(FolderRefusal, LeavesOnlyTheTwoFixedCommands) {
   for (const std::string& folder :

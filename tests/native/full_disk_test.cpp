@@ -50,6 +50,7 @@ class FullDisk : public testing::TestWithParam<FullDiskCase> {
     // sanitizer build's outgrows the disk), keeps the program itself off it.
     std::filesystem::create_symlink(e2e::BinPath("fake_setup"), File("KNXSETUP.EXE"));
     e2e::WriteFileBytes(File("registry.reg"), kSeed);
+    e2e::MakeRecordedFolder("C:\\Games\\Ironholder");
   }
 
   void TearDown() override {

@@ -27,6 +27,9 @@ const std::string kListing =
 
 class Lookup : public testing::Test {
  protected:
+  // The folder that kListing and the stand-in registry give is there.
+  void SetUp() override { e2e::MakeRecordedFolder("D:\\Games\\Silver Ledger"); }
+
   // Runs the tool on a terminal in the folder; `extra` adds to its environment.
   e2e::RunResult Pass(const std::vector<std::string>& extra, const std::string& stdoutFile = "") {
     e2e::RunOptions options;

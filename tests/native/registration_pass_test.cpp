@@ -1,9 +1,11 @@
 // Whole passes with the stand-in interpreter and registry tool: the folder the
 // other product recorded ends up registered for the edition byte for byte, or
-// the string values are left as they were when the folder can't be quoted or
-// has no exact form in the ANSI code page, or ends in half a double-byte
-// letter. The stand-in lists it in the console's code page (437 unless the
-// case sets another), as reg.exe does.
+// the string values are left as they were when the folder can't be quoted,
+// has no exact form in the ANSI code page, ends in half a double-byte letter,
+// or is not there. The stand-in lists it in the console's code page (437
+// unless the case sets another), as reg.exe does. Each case's folder is made
+// first, as the other product's installer left it, but where the case says it
+// is not.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,6 +42,8 @@ enum class Outcome {
   Registered,  // the string values hold the folder; exit code 0
   Refused,     // the string values stay as they were; exit code 0
   NotFound,    // no folder in the listing: the string values stay; exit code 40
+  NotThere,    // made, but Windows finds no folder there: the string values stay; exit code 0
+  NotMade,     // never made, so not there: as NotThere
 };
 
 struct FolderCase {
@@ -60,6 +64,10 @@ class RegistrationPass : public testing::TestWithParam<FolderCase> {
   }
 
   void Seed(const FolderCase& c) {
+    if (c.recorded && !c.folder.empty() && c.folder.find('\0') == std::string::npos &&
+        c.outcome != Outcome::NotMade) {
+      e2e::MakeRecordedFolder(c.folder);
+    }
     std::string text = "REGEDIT4\n\n[" + kSourceKey + "]\n";
     if (c.folder.find('\0') != std::string::npos) {
       ListFolderAhead(c.folder);
@@ -93,6 +101,7 @@ class RegistrationPass : public testing::TestWithParam<FolderCase> {
   int Pass(const char* pages) {
     e2e::RunOptions options = e2e::PassOptions(folder.Path(), e2e::BinPath("cmd"), Registry());
     options.env.push_back(std::string("HANDOVER_CODE_PAGES=") + pages);
+    options.env.push_back(e2e::NetworkRootEntry());
     return e2e::Run({e2e::BinPath("handover")}, options).exitCode;
   }
 
@@ -153,7 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"caret", "C:\\Games\\Iron^Steel", true, Outcome::Registered},
         FolderCase{"exclamation", "C:\\Games\\Iron!Steel!", true, Outcome::Registered},
         FolderCase{"parentheses", "C:\\Games (x86)\\Iron", true, Outcome::Registered},
-        FolderCase{"angle_brackets", "C:\\Games\\Iron>nul <x", true, Outcome::Registered},
+        // Windows refuses "<", ">", "|" and TAB in a name: no such folder can be there.
+        FolderCase{"angle_brackets", "C:\\Games\\Iron>nul <x", true, Outcome::NotThere},
+        FolderCase{"vertical_bar", "C:\\Games\\Iron|Steel", true, Outcome::NotThere},
         FolderCase{"length_20", Sized(20), true, Outcome::Registered},
         FolderCase{"length_128", Sized(128), true, Outcome::Registered},
         FolderCase{"length_129", Sized(129), true, Outcome::Registered},
@@ -161,7 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"length_139", Sized(139), true, Outcome::Registered},
         FolderCase{"length_179", Sized(179), true, Outcome::Registered},
         FolderCase{"length_179_backslash_run", Sized(179, std::string(60, '\\')), true, Outcome::Registered},
-        FolderCase{"tab", "C:\\Games\\Iron\tholder", true, Outcome::Registered},
+        FolderCase{"tab", "C:\\Games\\Iron\tholder", true, Outcome::NotThere},
+        // Windows drops a name's trailing blanks, where it is made and where
+        // it is looked up alike: the folder is "Ironholder" there, "Ironholder  " here.
         FolderCase{"trailing_blanks", "C:\\Games\\Ironholder  ", true, Outcome::Registered},
         FolderCase{"question_mark", "C:\\Games\\Iron?holder", true, Outcome::Refused},
         // Both code pages hold these: the listing's OEM bytes are turned back into ANSI.
@@ -192,6 +205,19 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"lone_lead_byte_950", "C:\\\xA6\xA8\xA5", true, Outcome::Refused, "950:950"},
         // The same bytes in a single-byte page are two letters, the second a backslash.
         FolderCase{"trail_5c_bytes_in_1252", "C:\\Games\\\x94\x5C", true, Outcome::Registered, "1252:1252"},
+        // Only a folder that is there, named from the root of a drive or a share.
+        FolderCase{"not_there", "C:\\Games\\Gone", true, Outcome::NotMade},
+        FolderCase{"no_such_drive", "Q:\\Games\\Ironholder", true, Outcome::NotMade},
+        FolderCase{"a_file", "Z:\\dev\\null", true, Outcome::NotMade},
+        FolderCase{"drive_root", "C:\\", true, Outcome::Registered},
+        FolderCase{"drive_root_backslashes", "c:\\\\\\", true, Outcome::Registered},
+        FolderCase{"lower_case_drive", "c:\\Games\\Ironholder", true, Outcome::Registered},
+        FolderCase{"drive_z", "Z:\\tmp", true, Outcome::Registered},
+        FolderCase{"network_folder", "\\\\srv\\games\\Ironholder\\", true, Outcome::Registered},
+        FolderCase{"network_share", "\\\\srv\\games", true, Outcome::Registered},
+        FolderCase{"network_server", "\\\\srv\\", true, Outcome::NotThere},
+        FolderCase{"current_drive", "\\tmp", true, Outcome::NotMade},
+        FolderCase{"current_folder", ".", true, Outcome::NotMade},
         FolderCase{"empty", "", true, Outcome::NotFound},
         FolderCase{"missing", "", false, Outcome::NotFound}),
     [](const testing::TestParamInfo<FolderCase>& param) { return std::string(param.param.name); });

@@ -45,14 +45,19 @@ const std::string kNoFolderLine =
 const std::string kRefusedLine =
     "The folder on line 5 of reg.exe's listing holds a character that can't be\r\n"
     "passed on: FolderPath and InstallPath were not written";
+const std::string kNotThereLine =
+    "The folder on line 5 of reg.exe's listing isn't there on this computer:\r\n"
+    "FolderPath and InstallPath were not written";
 const std::string kLiveCopyKeptLine =
     "EF95.LCF could not be deleted (read-only or in use), so it was not replaced";
 
 // A scratch folder with the setup tool in place, and a registry file (in a
-// folder of its own) seeded with the recorded folder and old edition values.
+// folder of its own) seeded with the recorded folder, which is there, and old
+// edition values.
 class WhatHappens : public testing::Test {
  protected:
   void SetUp() override {
+    e2e::MakeRecordedFolder(kRecordedFolder);
     e2e::InstallProgram(e2e::BinPath("fake_setup"), folder.Path(), "KNXSETUP.EXE");
     chmod(folder.File("KNXSETUP.EXE").c_str(), 0755);
     e2e::WriteFileBytes(Registry(), kSeed);
@@ -186,6 +191,7 @@ void PrintTo(const ListingCase& c, std::ostream* out) { *out << c.name; }
 class ListingContents : public WhatHappens, public testing::WithParamInterface<ListingCase> {};
 
 TEST_P(ListingContents, EndTheUsualPassWithWhatTheFolderTextAllows) {
+  e2e::MakeRecordedFolder(GetParam().folderPath);
   e2e::InstallListingRegTool(folder.Path(), GetParam().listing);
   e2e::RunResult run = Pass(Options());
   EXPECT_EQ(run.exitCode, GetParam().exitCode);
@@ -220,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
 // makes of it is its own affair).
 TEST_F(WhatHappens, ACtrlZInsideTheFolderReachesBothStringCommands) {
   const std::string folderText = "C:\\Iron\x1a" "holder";
+  e2e::MakeRecordedFolder(folderText);
   e2e::WriteFileBytes(folder.File("tsl_temp.txt"), Listing(ValueLine(folderText)));
   std::string records = registryFolder.File("records");
   e2e::RunOptions options = Options(e2e::BinPath("recorder"));
@@ -397,6 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\r\n" + kSourceKey + "\r\n    ef_folder    REG_SZ    C:\\Games\r\n\r\n", true,
                    40, {kNoFolderLine}},
         UndoneCase{"percent", Listing(ValueLine("C:\\100%")), true, 0, {kRefusedLine}},
+        UndoneCase{"not_there", Listing(ValueLine("C:\\Games\\Gone")), true, 0, {kNotThereLine}},
         // Light shade, 0xB0 in page 437, is in no ANSI page.
         UndoneCase{"not_in_the_ansi_page", Listing(ValueLine("C:\\\xB0")), true, 0,
                    {kRefusedLine}}),

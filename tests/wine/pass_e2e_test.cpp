@@ -168,7 +168,9 @@ std::string ByLabel(const testing::TestParamInfo<Case>& param) {
 struct FolderCase {
   const char* label;
   const char* folder;
-  bool written;  // false: a folder the pass must not quote
+  bool written;                // false: a folder the pass must not quote, or not there
+  const char* made = nullptr;  // the folder the other product's installer made; null: `folder`
+  const char* shown = nullptr; // the line after the final clear when not written (null: not checked)
 };
 
 void PrintTo(const FolderCase& folderCase, std::ostream* out) { *out << folderCase.label; }
@@ -186,6 +188,7 @@ using ListingToolAhead = WithTheListingTool<FolderCase>;
 TEST_P(ListingToolAhead, WritesTheStringValuesFromTheFolder) {
   const FolderCase& folderCase = GetParam();
   wine_test::SetStringValue(kSourceKey, "ef_folder", folderCase.folder);
+  wine_test::MakeRecordedFolder(folderCase.made != nullptr ? folderCase.made : folderCase.folder);
   ScratchDir scratch;
   ExpectACompletePass(scratch);
   DWORD type = 0;
@@ -193,6 +196,7 @@ TEST_P(ListingToolAhead, WritesTheStringValuesFromTheFolder) {
   ASSERT_EQ(wine_test::QueryValue(kEditionKey, "FolderPath", &type, &data), folderCase.written);
   if (!folderCase.written) {
     EXPECT_FALSE(HasValue("InstallPath"));
+    if (folderCase.shown != nullptr) ExpectTheLinesOnTheClearedScreen({folderCase.shown});
     return;
   }
   EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
@@ -202,12 +206,29 @@ TEST_P(ListingToolAhead, WritesTheStringValuesFromTheFolder) {
   ExpectTheLinesOnTheClearedScreen({});
 }
 
+// The line of a folder that is not there, as the cleared screen shows it.
+constexpr const char* kNotThereLine =
+    "The folder on line 5 of reg.exe's listing isn't there on this computer:\r\n"
+    "FolderPath and InstallPath were not written";
+
 INSTANTIATE_TEST_SUITE_P(
     Folders, ListingToolAhead,
     testing::Values(FolderCase{"Plain", "C:\\Games\\Ironholder", true},
                     FolderCase{"BlanksAndTrailingBackslash", "C:\\Program Files\\Iron Holder\\", true},
-                    FolderCase{"TwoTrailingBackslashes", "D:\\Games\\\\", true},
-                    FolderCase{"PercentSign", "C:\\100%\\Games", false}),
+                    FolderCase{"TwoTrailingBackslashes", "C:\\Games\\\\", true},
+                    FolderCase{"DriveRoot", "C:\\", true},
+                    // Windows folds case, and drops a name's trailing blanks and dots.
+                    FolderCase{"OtherCase", "c:\\GAMES\\ironholder", true, "C:\\Games\\Ironholder"},
+                    FolderCase{"TrailingDotsAndBlanks", "C:\\Games\\Ironholder. .", true,
+                               "C:\\Games\\Ironholder"},
+                    FolderCase{"PercentSign", "C:\\100%\\Games", false},
+                    FolderCase{"NotThere", "C:\\Games\\Ironholder", false, "C:\\Games\\Other",
+                               kNotThereLine},
+                    FolderCase{"ADriveThePrefixLacks", "D:\\Games\\\\", false, nullptr, kNotThereLine},
+                    // Windows refuses "<", ">", "|" and TAB in a name.
+                    FolderCase{"AngleBrackets", "C:\\Games\\Iron>nul <x", false, nullptr,
+                               kNotThereLine},
+                    FolderCase{"NotFromARoot", "\\windows", false, nullptr, kNotThereLine}),
     ByLabel<FolderCase>);
 
 // The line of a folder that can't be passed on, as the cleared screen shows it.
@@ -241,6 +262,7 @@ using NonAsciiFolder = WithTheListingTool<NonAsciiCase>;
 // exports it, or refused with its line, the old values kept.
 void ExpectRegisteredAsRecordedOrRefused(const NonAsciiCase& folderCase) {
   wine_test::SetUnicodeValue(kSourceKey, "ef_folder", folderCase.folder);
+  wine_test::MakeRecordedFolder(std::wstring(folderCase.folder));
   const std::wstring oldFolder = L"C:\\Old Games\\";
   wine_test::SetUnicodeValue(kEditionKey, "FolderPath", oldFolder);
   wine_test::SetUnicodeValue(kEditionKey, "InstallPath", oldFolder + L"EF95.EXE");
@@ -316,6 +338,37 @@ INSTANTIATE_TEST_SUITE_P(
                     NonAsciiCase{"CutInsideALetter", kCutInsideALetter.c_str(), false}),
     ByLabel<NonAsciiCase>);
 
+// Japanese Windows (ANSI and OEM code page 932; tests/wine/CMakeLists.txt runs
+// it under wine-run --locale ja_JP.UTF-8) has no U with diaeresis: reg.exe
+// lists the recorded folder "C:\<game in katakana>\<U-umlaut>bung\" with its
+// look-alike, "...\Ubung\", a folder that is not there, so the pass
+// registers neither string value.
+TEST(InCodePage932, AFolderWithALetterThePageLacksGetsNoLookAlike) {
+  if (GetACP() != 932) GTEST_SKIP() << "not code page 932: run under wine-run --locale ja_JP.UTF-8";
+  wine_test::ListingToolFirst listingTool;
+  const std::wstring recorded = L"C:\\\u30b2\u30fc\u30e0\\\u00dcbung\\";
+  wine_test::SetUnicodeValue(kSourceKey, "ef_folder", recorded);
+  ASSERT_TRUE(wine_test::MakeRecordedFolder(recorded));
+  const std::wstring oldFolder = L"C:\\Old Games\\";
+  wine_test::SetUnicodeValue(kEditionKey, "FolderPath", oldFolder);
+  wine_test::SetUnicodeValue(kEditionKey, "InstallPath", oldFolder + L"EF95.EXE");
+  ScratchDir scratch;
+  std::string listing = wine_test::InterpreterOutput(
+      std::string("reg.exe query \"HKEY_LOCAL_MACHINE\\") + kSourceKey + "\" /v ef_folder",
+      scratch.File(""));
+  ASSERT_NE(listing.find("\\Ubung\\\r\n"), std::string::npos) << "no look-alike listed: " << listing;
+
+  ExpectACompletePass(scratch);
+
+  std::wstring exported = wine_test::RegeditExport(kEditionKey);
+  EXPECT_NE(exported.find(ExportedLine(L"FolderPath", oldFolder) + L"\r\n"), std::wstring::npos)
+      << wine_test::Utf8(exported);
+  EXPECT_NE(exported.find(ExportedLine(L"InstallPath", oldFolder + L"EF95.EXE") + L"\r\n"),
+            std::wstring::npos)
+      << wine_test::Utf8(exported);
+  ExpectTheLinesOnTheClearedScreen({kNotThereLine});
+}
+
 // A folder named tsl_temp.txt keeps the query's output out and the file from
 // being opened: the message and its cause stand in the top-left cell of the
 // cleared screen, the exit code is 1, and nothing else has happened, every
@@ -383,6 +436,7 @@ class LiveCopyThatCannotBeDeleted : public testing::TestWithParam<LiveCopyCase> 
 TEST_P(LiveCopyThatCannotBeDeleted, IsKeptWholeAndThePassNeverWaitsForAnAnswer) {
   const LiveCopyCase& liveCase = GetParam();
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+  wine_test::MakeRecordedFolder("C:\\Games\\Ironholder\\");
   ScratchDir scratch;
   const std::string old = "RUN = . old.dat\r\n";
   scratch.Write("EF95.LCF", old);
@@ -595,6 +649,7 @@ TEST(FullDiskUnderWine, PublishesNoHalfFileAndHealsOnceSpaceIsFreed) {
   if (length == 0 || length >= MAX_PATH) GTEST_SKIP() << "no full-disk folder (full_disk.sh)";
   wine_test::ListingToolFirst listingTool;
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
+  wine_test::MakeRecordedFolder("C:\\Games\\Ironholder");
   for (bool masterThere : {false, true}) {
     SCOPED_TRACE(masterThere ? "a master and no live copy" : "a first run");
     wine_test::DeleteKey(kEditionKey);
@@ -648,6 +703,8 @@ TEST(In64BitWindows, ThePassWritesItsValuesInThe32BitViewOnly) {
   wine_test::ListingToolFirst listingTool;
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\", KEY_WOW64_32KEY);
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\The 64-bit View\\", KEY_WOW64_64KEY);
+  wine_test::MakeRecordedFolder("C:\\Games\\Ironholder\\");
+  wine_test::MakeRecordedFolder("C:\\The 64-bit View\\");
   ScratchDir scratch;
   ExpectACompletePass(scratch);
   ExpectTheLinesOnTheClearedScreen({});

@@ -61,6 +61,22 @@ std::string HandoverProgram() {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+bool MakeRecordedFolder(const std::wstring& folder) {
+  for (std::size_t at = folder.find(L'\\', 3); at != std::wstring::npos; at = folder.find(L'\\', at + 1)) {
+    CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+  }
+  CreateDirectoryW(folder.c_str(), nullptr);
+  DWORD attributes = GetFileAttributesW(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool MakeRecordedFolder(const std::string& folder) {
+  wchar_t wide[MAX_PATH] = {};
+  int units = MultiByteToWideChar(CP_ACP, 0, folder.data(), static_cast<int>(folder.size()), wide,
+                                  MAX_PATH - 1);
+  return units > 0 && MakeRecordedFolder(std::wstring(wide, static_cast<std::size_t>(units)));
+}
+
 bool WaitForLines(const std::string& path, std::size_t lines, double seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {

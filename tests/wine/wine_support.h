@@ -22,6 +22,13 @@ std::string HandoverProgram();
 
 bool Exists(const std::string& path);
 
+// Makes the folder the other product recorded, `folder` ("C:\\Games\\Ironholder\\",
+// in Unicode or in the ANSI code page), and the folders on its way, as its
+// installer did: in the prefix, where Windows' rules for names apply
+// (trailing blanks and dots dropped). False when no folder is there after.
+bool MakeRecordedFolder(const std::wstring& folder);
+bool MakeRecordedFolder(const std::string& folder);
+
 // Waits up to `seconds` for `path` to hold at least `lines` LF-ended lines.
 bool WaitForLines(const std::string& path, std::size_t lines, double seconds);
 
