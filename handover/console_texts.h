@@ -52,9 +52,26 @@ constexpr std::string_view kWaitingText =
     ConsoleText("Waiting for another pass in this folder to end");
 constexpr std::string_view kLockGaveUpText = ConsoleText(
     "Another pass in this folder still holds _EF95.LCK: nothing was done");
-constexpr std::string_view kLeftoverListingText = ConsoleText(
-    "tsl_temp.txt is left from an earlier run and can't be replaced: delete it\r\n"
-    "(or clear its read-only attribute) and run handover again");
+
+// A leftover tsl_temp.txt that the query can't replace: the first line, then
+// the second, built from the attributes it has ("(or clear its hidden and
+// system attributes) and run handover again"). kClearAttributesText's room is
+// that of the longest: all three names, two separators, the plural word and
+// the end.
+constexpr std::string_view kLeftoverListingText =
+    ConsoleText("tsl_temp.txt is left from an earlier run and can't be replaced: delete it");
+constexpr std::string_view kReadOnlyName = "read-only";
+constexpr std::string_view kHiddenName = "hidden";
+constexpr std::string_view kSystemName = "system";
+constexpr std::string_view kNameSeparator = ", ";
+constexpr std::string_view kLastNameSeparator = " and ";
+constexpr std::string_view kAttributeWord = " attribute";
+constexpr std::string_view kAttributesWord = " attributes";
+constexpr std::string_view kClearAttributesEnd = ") and run handover again";
+constexpr std::string_view kClearAttributesText = ConsoleText(
+    "(or clear its ", kReadOnlyName.size() + kNameSeparator.size() + kHiddenName.size() +
+                          kLastNameSeparator.size() + kSystemName.size() +
+                          kAttributesWord.size() + kClearAttributesEnd.size());
 
 // Below "Error opening file tsl_temp.txt": why the listing could not be opened.
 constexpr std::string_view kComspecNotSetText =
@@ -76,3 +93,5 @@ constexpr std::string_view kFolderNotThereText = ConsoleText(
     "FolderPath and InstallPath were not written");
 constexpr std::string_view kLiveCopyKeptText = ConsoleText(
     "EF95.LCF could not be deleted (read-only or in use), so it was not replaced");
+constexpr std::string_view kLiveCopyFolderText =
+    ConsoleText("EF95.LCF is a folder, so the live copy could not be replaced");

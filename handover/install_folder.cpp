@@ -26,20 +26,48 @@ constexpr std::size_t kFolderColumn = 22;
 
 TextFile queryFile;
 
-// True when a "tsl_temp.txt" is there that can't be opened for writing (it is
-// read-only, say): the query's redirection could not replace it either, and
-// what it holds would be an earlier pass's listing. A folder of that name
-// holds no listing at all.
-bool ListingCannotBeReplaced() {
+// The attributes that keep the query's redirection from replacing a leftover
+// "tsl_temp.txt", so that what it holds would be an earlier pass's listing:
+// read-only, and hidden or system, which CreateFile's CREATE_ALWAYS refuses
+// too. A file that can't be opened for writing otherwise (another user's)
+// counts as read-only. 0 when there is none, or it is a folder, which holds
+// no listing at all.
+DWORD ListingBlockers() {
   DWORD attributes = GetFileAttributesA(kListingName);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return false;
+    return 0;
   }
+  DWORD blockers =
+      attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  if (blockers != 0) return blockers;
   HANDLE file = CreateFileA(kListingName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_ACCESS_DENIED;
+  if (file == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_ACCESS_DENIED ? FILE_ATTRIBUTE_READONLY : 0;
+  }
   CloseHandle(file);
-  return false;
+  return 0;
+}
+
+// "(or clear its read-only, hidden and system attributes) and run handover
+// again", naming those of `blockers`.
+BoundedText<kConsoleTextWidth> ClearAttributesLine(DWORD blockers) {
+  constexpr DWORD kBits[] = {FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_HIDDEN,
+                             FILE_ATTRIBUTE_SYSTEM};
+  constexpr std::string_view kNames[] = {kReadOnlyName, kHiddenName, kSystemName};
+  int total = 0;
+  for (DWORD bit : kBits) total += (blockers & bit) != 0 ? 1 : 0;
+  BoundedText<kConsoleTextWidth> line(kClearAttributesText);
+  int named = 0;
+  for (int i = 0; i < 3; ++i) {
+    if ((blockers & kBits[i]) == 0) continue;
+    if (named > 0) line.Append(named + 1 == total ? kLastNameSeparator : kNameSeparator);
+    line.Append(kNames[i]);
+    ++named;
+  }
+  line.Append(total > 1 ? kAttributesWord : kAttributeWord);
+  line.Append(kClearAttributesEnd);
+  return line;
 }
 
 // Why the listing could not be opened, from the query's start and the open's error.
@@ -77,8 +105,10 @@ bool ReadQueryFile(const BoundedText<255>& name) {
 }
 
 void ReadInstallFolder() {
-  if (ListingCannotBeReplaced()) {
+  DWORD blockers = ListingBlockers();
+  if (blockers != 0) {
     ConsoleWriteLine(kLeftoverListingText);
+    ConsoleWriteLine(ClearAttributesLine(blockers).View());
     ExitWithCode(1);
   }
   CommandResult query = RunCommand(kQueryCommand);

@@ -1,9 +1,14 @@
 // The last stage of the pass: the launcher configuration files and the setup tool.
 #pragma once
 
+enum class LiveCopy {
+  Replaced,        // deleted and copied afresh from the master
+  Kept,            // del could not remove it: kept as it was, not copied over
+  FolderInTheWay,  // "EF95.LCF" is a folder: neither deleted nor copied onto
+};
+
 // Builds the master "_EF95.LCF" once, replaces the live copy "EF95.LCF" and
 // starts "KNXSETUP.EXE", all as interpreter commands whose results are ignored;
 // the rename that publishes the master is left out while "_EF95.LCH" is there
-// and does not hold the whole master. False when the copy was left out: the
-// live copy could not be deleted and is kept as it was.
-bool PrepareLauncherConfig();
+// and is not the whole master, flushed. Says what became of the live copy.
+LiveCopy PrepareLauncherConfig();

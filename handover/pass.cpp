@@ -35,7 +35,7 @@ bool InNetworkFolder() {
 }
 
 // After the final clear: what the pass could not do, one line each.
-void ShowWhatWasLeftUndone(FolderRegistration folder, bool copied) {
+void ShowWhatWasLeftUndone(FolderRegistration folder, LiveCopy live) {
   if (folder == FolderRegistration::NotFound) {
     ConsoleWriteLine(kFolderNotFoundText);
   } else if (folder == FolderRegistration::Refused) {
@@ -43,8 +43,10 @@ void ShowWhatWasLeftUndone(FolderRegistration folder, bool copied) {
   } else if (folder == FolderRegistration::NotThere) {
     ConsoleWriteLine(kFolderNotThereText);
   }
-  if (!copied) {
+  if (live == LiveCopy::Kept) {
     ConsoleWriteLine(kLiveCopyKeptText);
+  } else if (live == LiveCopy::FolderInTheWay) {
+    ConsoleWriteLine(kLiveCopyFolderText);
   }
 }
 
@@ -64,8 +66,8 @@ void RunPass() {
   }
   ReadInstallFolder();
   FolderRegistration folder = RegisterEdition();
-  bool copied = PrepareLauncherConfig();
+  LiveCopy live = PrepareLauncherConfig();
   ClearScreen();
-  ShowWhatWasLeftUndone(folder, copied);
+  ShowWhatWasLeftUndone(folder, live);
   ExitWithCode(folder == FolderRegistration::NotFound ? kFolderNotFoundExit : 0);
 }

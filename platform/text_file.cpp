@@ -1,5 +1,6 @@
 #include "text_file.h"
 
+#include "brief_hold.h"
 #include "process_end.h"
 
 std::uint16_t IoErrorNumber(DWORD code) {
@@ -49,15 +50,24 @@ bool OpenTextFile(TextFile& file, const BoundedText<255>& name, char mode) {
                  : file.mode == TextFileMode::Reading ? GENERIC_READ
                                                       : GENERIC_WRITE;
   DWORD disposition = file.mode == TextFileMode::Writing ? CREATE_ALWAYS : OPEN_EXISTING;
-  file.handle = CreateFileA(path, access, 0, &inherit, disposition, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file.handle == INVALID_HANDLE_VALUE || file.handle == nullptr) return OpenFailed(file);
+  // A scanner looking at a file just written holds it, unshared, for a moment.
+  DWORD error = ERROR_SUCCESS;
+  WaitOutBriefHold([&] {
+    file.handle = CreateFileA(path, access, 0, &inherit, disposition, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    error = GetLastError();
+    return file.handle != INVALID_HANDLE_VALUE || error != ERROR_SHARING_VIOLATION;
+  });
+  if (file.handle == INVALID_HANDLE_VALUE || file.handle == nullptr) {
+    SetLastError(error);
+    return OpenFailed(file);
+  }
 
   if (file.mode == TextFileMode::Appending) {
     SetLastError(ERROR_SUCCESS);
     if (SetFilePointer(file.handle, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
         GetLastError() != ERROR_SUCCESS) {
-      DWORD error = GetLastError();
+      error = GetLastError();
       CloseHandle(file.handle);
       SetLastError(error);
       return OpenFailed(file);

@@ -32,8 +32,9 @@ std::uint16_t IoErrorNumber(DWORD code);
 // Opens `name` ("/" taken as "\"): 'R' the existing file for reading, 'U' the
 // same with write access too (so FlushTextFile can flush it), 'W' the file
 // created anew or truncated for writing, any other letter the existing file
-// for writing at its end. Never shared with other opens. False when the
-// open failed; its I/O error number is then in file.openError.
+// for writing at its end. Never shared with other opens; an open refused for
+// sharing is tried again for up to kBriefHoldBound ms. False when the open
+// failed; its I/O error number is then in file.openError.
 bool OpenTextFile(TextFile& file, const BoundedText<255>& name, char mode);
 
 // Reads one line (ended by CR, LF or CR LF, or by the file's end), stores its

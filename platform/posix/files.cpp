@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "dos_attributes.h"
 #include "error_mode.h"
+#include "file_faults.h"
 #include "nth_call_fault.h"
 #include "posix_object.h"
 #include "read_fault.h"
@@ -232,31 +234,107 @@ bool OtherHolds(HANDLE handle, struct flock range) {
   return fcntl(FileDescriptor(handle), F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
 }
 
-// The test hook of read_fault.h, read from the environment on first use.
-struct ReadFault {
+// A test setting "BEFORE:NUMBER" from the environment variable `variable`:
+// false when it is unset or has no number after its last colon.
+bool ReadSetting(const char* variable, std::string& before, unsigned long& number) {
+  const char* setting = std::getenv(variable);
+  const char* colon = setting == nullptr ? nullptr : std::strrchr(setting, ':');
+  if (colon == nullptr) return false;
+  char* end = nullptr;
+  number = std::strtoul(colon + 1, &end, 10);
+  before.assign(setting, colon);
+  return end != colon + 1;
+}
+
+// A hook that makes the Nth call of a function fail with a chosen error.
+struct CallFault {
   posix_layer::NthCallFault call;
   DWORD error = 0;
+};
+
+void FailCallAt(CallFault& fault, unsigned long nth, DWORD error) {
+  fault.call.FailAt(nth);
+  fault.error = error;
+}
+
+// The hook set by the environment variable `variable`, "N:CODE".
+CallFault CallFaultFrom(const char* variable) {
+  CallFault fault;
+  std::string nth;
+  unsigned long code = 0;
+  if (!ReadSetting(variable, nth, code)) return fault;
+  char* end = nullptr;
+  unsigned long at = std::strtoul(nth.c_str(), &end, 10);
+  if (end != nth.c_str() && *end == '\0') FailCallAt(fault, at, static_cast<DWORD>(code));
+  return fault;
+}
+
+// Counts one call; true, with the last error set, when it is to fail.
+bool CallFails(CallFault& fault) {
+  if (!fault.call.CountCall()) return false;
+  SetLastError(fault.error);
+  return true;
+}
+
+// The test hooks of read_fault.h, read from the environment on first use.
+struct ReadFault {
+  CallFault failing = CallFaultFrom("HANDOVER_TEST_FAIL_READFILE");
   std::vector<DWORD> sizes;  // LimitReadFileSizes: the largest reads, in turn
   std::size_t nextSize = 0;
 };
 
 ReadFault& TheReadFault() {
-  static ReadFault fault = [] {
-    ReadFault fromEnv;
-    const char* setting = std::getenv("HANDOVER_TEST_FAIL_READFILE");
-    if (setting == nullptr) return fromEnv;
-    char* colon = nullptr;
-    char* end = nullptr;
-    unsigned long nth = std::strtoul(setting, &colon, 10);
-    if (colon == setting || *colon != ':') return fromEnv;
-    unsigned long code = std::strtoul(colon + 1, &end, 10);
-    if (end != colon + 1) {
-      fromEnv.call.FailAt(nth);
-      fromEnv.error = static_cast<DWORD>(code);
-    }
-    return fromEnv;
-  }();
+  static ReadFault fault;
   return fault;
+}
+
+// The test hooks of file_faults.h, read from the environment on first use.
+CallFault& TheFlushFault() {
+  static CallFault fault = CallFaultFrom("HANDOVER_TEST_FAIL_FLUSH");
+  return fault;
+}
+
+struct NamedFault {
+  std::string name;
+  unsigned long amount = 0;  // opens still to refuse, or milliseconds pending
+  bool started = false;      // pending: the first call has come
+  DWORD since = 0;           // pending: the tick count of that call
+};
+
+// A hook "NAME:AMOUNT" from the environment variable `variable`.
+NamedFault NamedFaultFrom(const char* variable) {
+  NamedFault fault;
+  ReadSetting(variable, fault.name, fault.amount);
+  return fault;
+}
+
+NamedFault& TheSharingFault() {
+  static NamedFault fault = NamedFaultFrom("HANDOVER_TEST_REFUSE_SHARING");
+  return fault;
+}
+
+NamedFault& ThePendingFault() {
+  static NamedFault fault = NamedFaultFrom("HANDOVER_TEST_DELETE_PENDING");
+  return fault;
+}
+
+// True when the sharing hook refuses this open of `name`.
+bool RefusedForSharing(LPCSTR name) {
+  NamedFault& fault = TheSharingFault();
+  if (fault.amount == 0 || fault.name != name) return false;
+  --fault.amount;
+  return true;
+}
+
+// True when the pending hook holds the missing file `name` as delete pending.
+bool DeletePending(LPCSTR name) {
+  NamedFault& fault = ThePendingFault();
+  if (fault.name.empty() || fault.name != name) return false;
+  if (!fault.started) {
+    fault.started = true;
+    fault.since = GetTickCount();
+  }
+  return GetTickCount() - fault.since < fault.amount;
 }
 
 }  // namespace
@@ -264,9 +342,7 @@ ReadFault& TheReadFault() {
 namespace posix_layer {
 
 void FailReadFileAt(unsigned long nth, DWORD error) {
-  ReadFault& fault = TheReadFault();
-  fault.call.FailAt(nth);
-  fault.error = error;
+  FailCallAt(TheReadFault().failing, nth, error);
 }
 
 void LimitReadFileSizes(std::vector<DWORD> sizes) {
@@ -274,6 +350,16 @@ void LimitReadFileSizes(std::vector<DWORD> sizes) {
   fault.sizes = std::move(sizes);
   fault.nextSize = 0;
 }
+
+void RefuseSharing(const std::string& name, unsigned long times) {
+  TheSharingFault() = NamedFault{name, times, false, 0};
+}
+
+void LeaveDeletePending(const std::string& name, DWORD milliseconds) {
+  ThePendingFault() = NamedFault{name, milliseconds, false, 0};
+}
+
+void FailFlushAt(unsigned long nth, DWORD error) { FailCallAt(TheFlushFault(), nth, error); }
 
 }  // namespace posix_layer
 
@@ -286,12 +372,25 @@ HANDLE GetStdHandle(DWORD nStdHandle) {
   }
 }
 
+// True when CREATE_ALWAYS must refuse `path`: CreateFile's documentation says
+// it fails with ERROR_ACCESS_DENIED on an existing hidden or system file unless
+// the call asks for the same attributes (FILE_ATTRIBUTE_NORMAL does not).
+bool KeepsHiddenOrSystem(const std::string& path, DWORD requested) {
+  return (dos_attributes::HiddenAndSystem(path.c_str()) & ~requested) != 0;
+}
+
 // A backslash separates folders, as "/" does. A directory cannot be opened as
-// a file, nor a read-only file for writing: ERROR_ACCESS_DENIED, as on
-// Windows. Sharing: see TakeShareLock and TakeFinerShare.
+// a file, nor a read-only file for writing, nor a hidden or system file
+// replaced without its attributes: ERROR_ACCESS_DENIED, as on Windows.
+// Sharing: see TakeShareLock and TakeFinerShare.
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
-                   LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition, DWORD, HANDLE) {
+                   LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
+                   DWORD dwFlagsAndAttributes, HANDLE) {
   if (std::strcmp(lpFileName, "CONOUT$") == 0) return posix_layer::OpenConsoleOutput(dwShareMode);
+  if (RefusedForSharing(lpFileName)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return INVALID_HANDLE_VALUE;
+  }
   std::string path = PosixPath(lpFileName);
   int flags = O_CLOEXEC;
   bool reads = (dwDesiredAccess & GENERIC_READ) != 0;
@@ -305,7 +404,8 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     case TRUNCATE_EXISTING: break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
-  if (writes && IsReadOnlyFile(path)) {
+  if ((writes && IsReadOnlyFile(path)) ||
+      (dwCreationDisposition == CREATE_ALWAYS && KeepsHiddenOrSystem(path, dwFlagsAndAttributes))) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
@@ -341,6 +441,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
   return posix_layer::NewFileHandle(fd);
 }
 
+// Hidden and system come from user.DOSATTRIB, as Wine keeps them.
 DWORD GetFileAttributesA(LPCSTR lpFileName) {
   posix_layer::NoteLookup();
   if (RefusedByWindows(lpFileName)) {
@@ -350,11 +451,17 @@ DWORD GetFileAttributesA(LPCSTR lpFileName) {
   std::string path = PosixPath(lpFileName);
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
-    SetLastErrorFromOpen(path);
+    if (errno == ENOENT && DeletePending(lpFileName)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+    } else {
+      SetLastErrorFromOpen(path);
+    }
     return INVALID_FILE_ATTRIBUTES;
   }
-  if (S_ISDIR(info.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
-  return IsReadOnlyFile(path) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+  DWORD attributes = dos_attributes::HiddenAndSystem(path.c_str());
+  if (S_ISDIR(info.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if (IsReadOnlyFile(path)) attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
@@ -412,10 +519,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
               LPDWORD lpNumberOfBytesRead, LPOVERLAPPED) {
   *lpNumberOfBytesRead = 0;
   ReadFault& fault = TheReadFault();
-  if (fault.call.CountCall()) {
-    SetLastError(fault.error);
-    return FALSE;
-  }
+  if (CallFails(fault.failing)) return FALSE;
   if (!fault.sizes.empty()) {
     DWORD limit = fault.sizes[fault.nextSize++ % fault.sizes.size()];
     if (limit < nNumberOfBytesToRead) nNumberOfBytesToRead = limit;
@@ -440,6 +544,7 @@ BOOL FlushFileBuffers(HANDLE hFile) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  if (CallFails(TheFlushFault())) return FALSE;
   if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;

@@ -7,18 +7,23 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "dos_attributes.h"
 
 #include "report.h"
 #include "write_all.h"
 
 namespace {
 
-// cmd.exe's copy asks before it replaces a file, unless run from a batch file
-// (copy /?): true for an answer of Yes or All read from standard input, false
-// for No or when the input ends. Any other answer asks again.
-bool AnswersOverwrite(const std::string& target) {
+// Asks `question` on standard output and reads a line of answer from standard
+// input: true when it starts with a letter of `yes`, false for one of `no` or
+// when the input ends. Any other answer asks again.
+bool AnswersYes(const std::string& question, std::string_view yes, std::string_view no) {
   for (;;) {
-    WriteAll(STDOUT_FILENO, "Overwrite " + target + "? (Yes/No/All): ");
+    WriteAll(STDOUT_FILENO, question);
     std::string answer;
     char c = 0;
     ssize_t got = 0;
@@ -28,13 +33,41 @@ bool AnswersOverwrite(const std::string& target) {
       if (got != 1 || c == '\n') break;
       answer += c;
     }
-    if (!answer.empty() && (answer[0] == 'y' || answer[0] == 'Y' || answer[0] == 'a' ||
-                            answer[0] == 'A')) {
-      return true;
-    }
-    if (!answer.empty() && (answer[0] == 'n' || answer[0] == 'N')) return false;
+    if (!answer.empty() && yes.find(answer[0]) != std::string_view::npos) return true;
+    if (!answer.empty() && no.find(answer[0]) != std::string_view::npos) return false;
     if (got != 1) return false;
   }
+}
+
+// cmd.exe's copy asks before it replaces a file, unless run from a batch file
+// (copy /?): Yes or All replaces it.
+bool AnswersOverwrite(const std::string& target) {
+  return AnswersYes("Overwrite " + target + "? (Yes/No/All): ", "yYaA", "nN");
+}
+
+// `name` in the current folder as cmd.exe names it, in Wine's form: "Z:" and
+// the path with backslashes.
+std::string WindowsPath(const std::string& name) {
+  std::string path = "Z:" + std::filesystem::current_path().string() + "/" + name;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+// cmd.exe's del of a folder deletes the files in it, once the user answers
+// Yes to "Z:\...\NAME\*, Are you sure (Y/N)? ". Read-only and hidden ones
+// stay, as they would in the current folder.
+int DeleteFolderFiles(const std::string& name) {
+  if (!AnswersYes(WindowsPath(name) + "\\*, Are you sure (Y/N)? ", "yY", "nN")) return 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(name, error)) {
+    std::string file = entry.path().string();
+    if (!entry.is_regular_file() || IsReadOnly(file) || IsHidden(file)) continue;
+    if (unlink(file.c_str()) != 0) return FailWithErrno("del: cannot delete " + file);
+  }
+  if (error) return Fail("del: cannot list " + name + ": " + error.message());
+  return 0;
 }
 
 // Renames without replacing: renameat2 where the file system has it, else link and unlink.
@@ -71,6 +104,14 @@ bool IsReadOnly(const std::string& name) {
   return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
 }
 
+bool IsHidden(const std::string& name) {
+  return (dos_attributes::HiddenAndSystem(name.c_str()) & dos_attributes::kHidden) != 0;
+}
+
+bool IsHiddenOrSystem(const std::string& name) {
+  return dos_attributes::HiddenAndSystem(name.c_str()) != 0;
+}
+
 int RunEcho(const std::string& text) {
   if (!WriteAll(STDOUT_FILENO, text + "\r\n")) return FailWithErrno("echo: cannot write");
   return 0;
@@ -84,6 +125,9 @@ int RunRename(const std::string& from, const std::string& to) {
 }
 
 int RunDelete(const std::string& name) {
+  struct stat info {};
+  if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return DeleteFolderFiles(name);
+  if (IsHidden(name)) return Fail("Could Not Find " + WindowsPath(name));
   if (IsReadOnly(name)) return Fail("Access is denied.");
   if (unlink(name.c_str()) == 0) return 0;
   if (errno == ENOENT) return Fail("del: no such file: " + name);

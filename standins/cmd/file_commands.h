@@ -9,13 +9,20 @@
 // one ("Access is denied."), whoever runs it.
 bool IsReadOnly(const std::string& name);
 
+// True for a file with Windows' hidden attribute, or with the hidden or the
+// system one, kept in user.DOSATTRIB as Wine keeps them.
+bool IsHidden(const std::string& name);
+bool IsHiddenOrSystem(const std::string& name);
+
 // Writes `text` and CR LF on standard output.
 int RunEcho(const std::string& text);
 
 // Renames `from` to `to`; never replaces an existing `to`.
 int RunRename(const std::string& from, const std::string& to);
 
-// Deletes the file `name`; refuses a read-only one.
+// Deletes the file `name`; refuses a read-only one, and skips a hidden one
+// ("Could Not Find"), as del without /A does. Of a folder it deletes the
+// files in it once the user answers Yes, as cmd.exe does.
 int RunDelete(const std::string& name);
 
 // Copies the file `source` to `target` through a temporary file in the same

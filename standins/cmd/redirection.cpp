@@ -12,7 +12,10 @@ bool RedirectOutput(const ParsedCommand& command) {
   int flags = O_WRONLY | O_CLOEXEC;
   if (command.output == Output::Truncate) flags |= O_CREAT | O_TRUNC;
   if (command.output == Output::Append) flags |= O_CREAT | O_APPEND;
-  if (command.output != Output::Discard && IsReadOnly(target)) {
+  // ">" replaces its file as CreateFile's CREATE_ALWAYS does, which refuses a
+  // hidden or system file; ">>" opens it as it stands.
+  if (command.output != Output::Discard &&
+      (IsReadOnly(target) || (command.output == Output::Truncate && IsHiddenOrSystem(target)))) {
     Fail("Access is denied.");
     return false;
   }

@@ -11,6 +11,8 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+
+#include "dos_attributes_or_skip.h"
 #endif
 
 namespace {
@@ -44,6 +46,30 @@ TEST(FileAttributes, TellAMissingFileAFolderAndAReadOnlyFile) {
   ASSERT_EQ(conformance::MakeFolder(folder), 0);
   EXPECT_NE(GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
   conformance::RemoveFolder(folder);
+}
+
+// The hidden and system attributes, as a leftover listing may have them. Wine
+// keeps them in user.DOSATTRIB ("0x2" for hidden), where our layer reads them.
+TEST(FileAttributes, TellHiddenAndSystemFiles) {
+  struct Case {
+    DWORD attributes;
+    const char* dosAttrib;
+  };
+  for (Case c : {Case{FILE_ATTRIBUTE_HIDDEN, "0x2"}, Case{FILE_ATTRIBUTE_SYSTEM, "0x4"},
+                 Case{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, "0x6"}}) {
+    std::string name = conformance::UniqueName("hidden.txt");
+    conformance::WriteWholeFile(name, "x");
+#ifdef _WIN32
+    ASSERT_TRUE(SetFileAttributesA(name.c_str(), c.attributes));
+#else
+    SET_DOS_ATTRIBUTES_OR_SKIP(name, c.dosAttrib);
+#endif
+    DWORD seen = GetFileAttributesA(name.c_str());
+    std::remove(name.c_str());
+    EXPECT_EQ(seen & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY),
+              c.attributes)
+        << c.dosAttrib;
+  }
 }
 
 // Windows refuses anyone a read-only file for writing; Wine run as root does not.

@@ -131,7 +131,6 @@ const FormCase kFormCases[] = {
     // del.
     {"DelDeletes", {"/C del a"}, {{"a", "1"}, {"b", "2"}}, 0, "", {{"b", "2"}}, ""},
     {"DelMissing", {"/C del a"}, {}, 1, "", {}, "no such file: a"},
-    {"DelFolder", {"/C del d"}, {{"d/", ""}}, 1, "", {{"d/", ""}}, "cannot delete d"},
     {"DelTwoNames", {"/C del a b"}, {{"a", "1"}, {"b", "2"}}, 1, "", {{"a", "1"}, {"b", "2"}},
      "one name"},
     {"DelWildcard", {"/C del *.txt"}, {{"a.txt", "1"}}, 1, "", {{"a.txt", "1"}}, "plain name"},
@@ -285,6 +284,47 @@ TEST_P(CmdOverwrite, AsksBeforeReplacing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CmdOverwrite, testing::ValuesIn(kOverwriteCases),
                          CaseName<OverwriteCase>);
+
+// del of a folder deletes the files in it, as cmd.exe does, but first asks
+// "Z:\...\d\*, Are you sure (Y/N)? " and reads the answer from standard
+// input (no answer: No). Subfolders and read-only files stay.
+struct FolderDeleteCase {
+  const char* name;
+  std::string answers;  // standard input
+  bool deleted;
+  int questions;        // how often the question was asked
+};
+
+void PrintTo(const FolderDeleteCase& c, std::ostream* out) { *out << c.name; }
+
+const FolderDeleteCase kFolderDeleteCases[] = {
+    {"Yes", "y\r\n", true, 1},
+    {"No", "N\n", false, 1},
+    {"NoAnswer", "", false, 1},
+    {"AskedAgainUntilAnswered", "all\n\nY\n", true, 3},
+};
+
+class CmdDeleteFolder : public testing::TestWithParam<FolderDeleteCase> {};
+
+TEST_P(CmdDeleteFolder, AsksBeforeDeletingTheFilesInIt) {
+  const FolderDeleteCase& c = GetParam();
+  e2e::ScratchDir folder;
+  CreateFiles(folder, {{"d/", ""}, {"d/a", "1"}, {"d/r", "2"}, {"d/sub/", ""}, {"answers", c.answers}});
+  ASSERT_EQ(chmod(folder.File("d/r").c_str(), 0444), 0);
+  e2e::RunResult result = RunCmd(folder, {"/C del d"}, {}, "answers");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::string asked;
+  for (int i = 0; i < c.questions; ++i) {
+    asked += e2e::WindowsPath(folder.File("d")) + "\\*, Are you sure (Y/N)? ";
+  }
+  EXPECT_EQ(result.out, asked);
+  EXPECT_EQ(e2e::Exists(folder.File("d/a")), !c.deleted);
+  EXPECT_TRUE(e2e::Exists(folder.File("d/r")));
+  EXPECT_TRUE(e2e::Exists(folder.File("d/sub")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CmdDeleteFolder, testing::ValuesIn(kFolderDeleteCases),
+                         CaseName<FolderDeleteCase>);
 
 // A read-only file (no owner write permission: Windows' attribute as Wine maps
 // it) is neither deleted nor written, root or not: cmd.exe says "Access is

@@ -160,6 +160,16 @@ std::vector<std::string> BaseEnv() {
   return env;
 }
 
+std::string WindowsPath(const std::string& path) {
+  std::filesystem::path real = std::filesystem::canonical(std::filesystem::path(path).parent_path()) /
+                               std::filesystem::path(path).filename();
+  std::string shown = "Z:" + real.string();
+  for (char& c : shown) {
+    if (c == '/') c = '\\';
+  }
+  return shown;
+}
+
 RunOptions PassOptions(const std::string& folder, const std::string& comspec,
                        const std::string& registry) {
   RunOptions options;

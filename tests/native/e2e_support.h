@@ -18,6 +18,9 @@ using ScratchDir = unit::TempFolder;
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
+// The absolute `path` as the stand-in interpreter names it to the user, in
+// Wine's form: "Z:" and the real path with backslashes.
+std::string WindowsPath(const std::string& path);
 // Copies a program into `folder` under `name`, executable.
 void InstallProgram(const std::string& program, const std::string& folder,
                     const std::string& name);

@@ -2,11 +2,14 @@
 // files and setup start they give through the stand-in interpreter.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "e2e_support.h"
 #include "launcher_config.h"
+#include "posix/file_faults.h"
+#include "posix/test_clock.h"
 #include "launcher_file.h"
 #include "recording.h"
 
@@ -68,6 +71,92 @@ TEST(LauncherCommands, OnlyTheWholeMasterIsRenamed) {
     if (!c.renamed) expected.erase(expected.begin() + 4);
     EXPECT_EQ(seen, expected) << c.build;
     EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCH")), c.build);
+  }
+}
+
+struct BuildCheckCase {
+  const char* name;
+  bool whole;                 // the build file holds the whole master, else half of it
+  unsigned long refusals;     // opens refused for sharing, as while a scanner holds it
+  DWORD flushError;           // the flush fails with this error; 0: it succeeds
+  bool renamed;
+};
+
+void PrintTo(const BuildCheckCase& c, std::ostream* out) { *out << c.name; }
+
+class BuildCheck : public testing::TestWithParam<BuildCheckCase> {};
+
+// The rename publishes the build file only once it has been read whole and
+// flushed. An open refused for sharing is tried again for 2 s (on the test's
+// clock, which Sleep moves on at once); one refused for longer leaves the file
+// unread, as half. A flush that fails keeps it too, unless the device can't
+// flush at all (ERROR_INVALID_FUNCTION, ERROR_NOT_SUPPORTED).
+TEST_P(BuildCheck, RenamesOnlyAWholeFlushedBuildFile) {
+  const BuildCheckCase& c = GetParam();
+  e2e::ScratchDir folder;
+  std::string records = e2e::RecordInto(folder);
+  std::string build = c.whole ? kLauncherFile : kLauncherFile.substr(0, 60);
+  e2e::WriteFileBytes(folder.File("_EF95.LCH"), build);
+  std::vector<DWORD> sleeps;
+  posix_layer::UseTestClock(&sleeps);
+  posix_layer::RefuseSharing("_EF95.LCH", c.refusals);
+  posix_layer::FailFlushAt(c.flushError != 0 ? 1 : 0, c.flushError);
+  {
+    e2e::WorkingFolder inside(folder);
+    PrepareLauncherConfig();
+  }
+  posix_layer::FailFlushAt(0, 0);
+  posix_layer::RefuseSharing("", 0);
+  posix_layer::UseTestClock(nullptr);
+  std::vector<std::string> expected = kLauncherCommands;
+  if (!c.renamed) expected.erase(expected.begin() + 4);
+  EXPECT_EQ(e2e::RecordedCommands(records), expected);
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCH")), build);
+  DWORD waited = 0;
+  for (DWORD pause : sleeps) waited += pause;
+  EXPECT_LE(waited, 2000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuildCheck,
+    testing::Values(BuildCheckCase{"whole_and_flushed", true, 0, 0, true},
+                    BuildCheckCase{"whole_after_a_brief_hold", true, 3, 0, true},
+                    BuildCheckCase{"half_after_a_brief_hold", false, 3, 0, false},
+                    BuildCheckCase{"held_for_good", true, 1000000, 0, false},
+                    BuildCheckCase{"flush_write_fault", true, 0, ERROR_WRITE_FAULT, false},
+                    BuildCheckCase{"flush_disk_full", true, 0, ERROR_DISK_FULL, false},
+                    BuildCheckCase{"flush_invalid_function", true, 0, ERROR_INVALID_FUNCTION, true},
+                    BuildCheckCase{"flush_not_supported", true, 0, ERROR_NOT_SUPPORTED, true}),
+    [](const testing::TestParamInfo<BuildCheckCase>& param) {
+      return std::string(param.param.name);
+    });
+
+// After del, a live copy still delete pending (another program holds it with
+// FILE_SHARE_DELETE) is waited for, up to 2 s on the test's clock: once its
+// name is gone the master is copied; one that outlasts the wait is kept.
+TEST(LauncherCommands, ADeletePendingLiveCopyIsWaitedForUpToTwoSeconds) {
+  for (DWORD pending : {DWORD{300}, DWORD{5000}}) {
+    e2e::ScratchDir folder;
+    std::string records = e2e::RecordInto(folder);
+    std::vector<DWORD> sleeps;
+    posix_layer::UseTestClock(&sleeps);
+    posix_layer::LeaveDeletePending("EF95.LCF", pending);
+    LiveCopy live = LiveCopy::Replaced;
+    {
+      e2e::WorkingFolder inside(folder);
+      live = PrepareLauncherConfig();
+    }
+    posix_layer::LeaveDeletePending("", 0);
+    posix_layer::UseTestClock(nullptr);
+    bool gone = pending < 2000;
+    EXPECT_EQ(live, gone ? LiveCopy::Replaced : LiveCopy::Kept) << pending;
+    std::vector<std::string> expected = kLauncherCommands;
+    if (!gone) expected.erase(expected.begin() + 6);
+    EXPECT_EQ(e2e::RecordedCommands(records), expected) << pending;
+    DWORD waited = 0;
+    for (DWORD pause : sleeps) waited += pause;
+    EXPECT_GE(waited, gone ? pending : 2000u) << pending;
+    EXPECT_LE(waited, gone ? pending + 50 : 2000u) << pending;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dos_attributes_or_skip.h"
 #include "e2e_support.h"
 #include "recording.h"
 #include "registry.h"
@@ -50,6 +51,9 @@ const std::string kNotThereLine =
     "FolderPath and InstallPath were not written";
 const std::string kLiveCopyKeptLine =
     "EF95.LCF could not be deleted (read-only or in use), so it was not replaced";
+const std::string kLiveCopyFolderLine = "EF95.LCF is a folder, so the live copy could not be replaced";
+const std::string kLeftoverLine =
+    "tsl_temp.txt is left from an earlier run and can't be replaced: delete it";
 
 // A scratch folder with the setup tool in place, and a registry file (in a
 // folder of its own) seeded with the recorded folder, which is there, and old
@@ -340,6 +344,105 @@ TEST_F(WhatHappens, ALeftoverListingThatCannotBeReplacedIsNotRegistered) {
     std::remove(folder.File("tsl_temp.txt").c_str());
     std::remove(folder.File("_EF95.LCK").c_str());
   }
+}
+
+struct HiddenLeftoverCase {
+  const char* name;
+  const char* dosAttrib;  // user.DOSATTRIB, as Wine keeps the attributes
+  bool readOnly;
+  std::string clearLine;  // the second line, naming the attributes
+};
+
+void PrintTo(const HiddenLeftoverCase& c, std::ostream* out) { *out << c.name; }
+
+class HiddenLeftover : public WhatHappens, public testing::WithParamInterface<HiddenLeftoverCase> {};
+
+// A hidden or system tsl_temp.txt can't be replaced by the query's ">" either:
+// CreateFile's documentation has CREATE_ALWAYS with FILE_ATTRIBUTE_NORMAL fail
+// with ERROR_ACCESS_DENIED on it (Wine replaces it all the same), and the
+// stand-in refuses it so. The earlier folder it holds is never registered.
+TEST_P(HiddenLeftover, IsNotRegisteredAndItsAttributesAreNamed) {
+  const HiddenLeftoverCase& c = GetParam();
+  const std::string stale = Listing(ValueLine("D:\\Stale\\"));
+  e2e::WriteFileBytes(folder.File("tsl_temp.txt"), stale);
+  SET_DOS_ATTRIBUTES_OR_SKIP(folder.File("tsl_temp.txt"), c.dosAttrib);
+  if (c.readOnly) chmod(folder.File("tsl_temp.txt").c_str(), 0444);
+  e2e::RunResult run = Pass(Options());
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectShown(run, {kLeftoverLine, c.clearLine}, false);
+  EXPECT_EQ(e2e::ReadFileBytes(Registry()), kSeed);
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("tsl_temp.txt")), stale);
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"KNXSETUP.EXE", "_EF95.LCK", "tsl_temp.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HiddenLeftover,
+    testing::Values(
+        HiddenLeftoverCase{"hidden", "0x2", false,
+                           "(or clear its hidden attribute) and run handover again"},
+        HiddenLeftoverCase{"system", "0x4", false,
+                           "(or clear its system attribute) and run handover again"},
+        HiddenLeftoverCase{"hidden_and_system", "0x6", false,
+                           "(or clear its hidden and system attributes) and run handover again"},
+        HiddenLeftoverCase{
+            "all_three", "0x6", true,
+            "(or clear its read-only, hidden and system attributes) and run handover again"}),
+    [](const testing::TestParamInfo<HiddenLeftoverCase>& param) {
+      return std::string(param.param.name);
+    });
+
+// del of a folder asks "...\EF95.LCF\*, Are you sure (Y/N)?", on a terminal
+// whose input never comes: neither del nor copy runs, the folder and what it
+// holds stay, and the line after the final clear says why.
+TEST_F(WhatHappens, AFolderNamedLikeTheLiveCopyHoldsNoPass) {
+  std::filesystem::create_directory(folder.File("EF95.LCF"));
+  e2e::WriteFileBytes(folder.File("EF95.LCF/notes.txt"), "mine");
+  e2e::RunResult run = Pass(Options());
+  ASSERT_FALSE(run.killed) << "the pass waited on a question: " << run.out;
+  EXPECT_EQ(run.exitCode, 0);
+  ExpectShown(run, {kLiveCopyFolderLine});
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("EF95.LCF/notes.txt")), "mine");
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCF")).size(), 120u);
+  EXPECT_EQ(Edition("FolderPath"), kRecordedFolder);
+  EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), 1, 10.0));
+}
+
+// A live copy that a scanner holds with FILE_SHARE_DELETE stays delete
+// pending for a moment after del (its attributes refused): the pass waits
+// until its name is gone and copies the master, and says nothing.
+TEST_F(WhatHappens, ALiveCopyLeftDeletePendingIsReplacedOnceItIsGone) {
+  e2e::WriteFileBytes(folder.File("EF95.LCF"), "old live copy\r\n");
+  e2e::RunOptions options = Options();
+  options.env.push_back("HANDOVER_TEST_DELETE_PENDING=EF95.LCF:300");
+  e2e::RunResult run = Pass(options);
+  EXPECT_EQ(run.exitCode, 0);
+  ExpectShown(run, {});
+  ExpectCompleted(kRecordedFolder);
+}
+
+// A scanner that opens the listing just written, without sharing, is waited
+// for: the query's listing is read once it lets go.
+TEST_F(WhatHappens, AListingHeldByAScannerForAMomentIsRead) {
+  e2e::RunOptions options = Options();
+  options.env.push_back("HANDOVER_TEST_REFUSE_SHARING=tsl_temp.txt:3");
+  e2e::RunResult run = Pass(options);
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  ExpectShown(run, {});
+  ExpectCompleted(kRecordedFolder);
+}
+
+// A flush of the build file that fails (a share's delayed write, a quota)
+// leaves it unrenamed: no master and no live copy this pass; the next pass
+// rebuilds, flushes and publishes them.
+TEST_F(WhatHappens, AFailedFlushPublishesNoMasterUntilTheNextPass) {
+  e2e::RunOptions options = Options();
+  options.env.push_back("HANDOVER_TEST_FAIL_FLUSH=1:29");
+  EXPECT_EQ(Pass(options).exitCode, 0);
+  EXPECT_FALSE(e2e::Exists(folder.File("_EF95.LCF")));
+  EXPECT_FALSE(e2e::Exists(folder.File("EF95.LCF")));
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCH")).size(), 120u);
+  EXPECT_EQ(Pass(Options()).exitCode, 0);
+  ExpectCompleted(kRecordedFolder);
 }
 
 // cmd.exe refuses a network current folder and runs the command in the

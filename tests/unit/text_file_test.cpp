@@ -5,8 +5,15 @@
 #include <ostream>
 #include <string>
 
+#include "brief_hold.h"
 #include "temp_folder.h"
 #include "text_file.h"
+
+#ifndef _WIN32
+#include <vector>
+
+#include "posix/test_clock.h"
+#endif
 
 namespace {
 
@@ -146,8 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailureCase>& param) { return param.param.what; });
 
 // The file is opened without sharing, so any handle already open on it (ours
-// or another's, shared or not) makes the open fail with 32, numbered 5.
+// or another's, shared or not) makes the open fail with 32, numbered 5, once
+// it has been tried for 2 s (natively on the test's clock, which Sleep moves
+// on at once).
 TEST_F(OpenTextFileTest, AFileHeldOpenCannotBeOpenedAgain) {
+#ifndef _WIN32
+  std::vector<DWORD> sleeps;
+  posix_layer::UseTestClock(&sleeps);
+#endif
   std::string path = folder.Write("held.txt", "x");
   TextFile first;
   ASSERT_TRUE(OpenTextFile(first, Name(path), 'R'));
@@ -165,6 +178,12 @@ TEST_F(OpenTextFileTest, AFileHeldOpenCannotBeOpenedAgain) {
   EXPECT_EQ(second.openError, 5);
   CloseHandle(shared);
   EXPECT_EQ(folder.Read("held.txt"), "x");  // the refused 'W' truncated nothing
+#ifndef _WIN32
+  posix_layer::UseTestClock(nullptr);
+  DWORD waited = 0;
+  for (DWORD pause : sleeps) waited += pause;
+  EXPECT_EQ(waited, 2 * kBriefHoldBound);
+#endif
 }
 
 }  // namespace

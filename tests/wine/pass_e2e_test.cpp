@@ -754,6 +754,67 @@ TEST(AsAUserWhoIsNotRoot, ALeftoverReadOnlyListingIsNeverRegistered) {
   SetFileAttributesA(scratch.File("tsl_temp.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A hidden or system tsl_temp.txt left from an earlier run: Wine's cmd.exe
+// would replace it, but CreateFile's documentation has CREATE_ALWAYS with
+// FILE_ATTRIBUTE_NORMAL refuse it, as cmd.exe's ">" opens its file. The pass
+// reads the attributes as Wine keeps them, names them, ends with 1 before any
+// command, and the leftover is never registered.
+TEST(PassUnderWine, AHiddenOrSystemLeftoverListingIsNeverRegistered) {
+  struct Case {
+    DWORD attributes;
+    const char* clearLine;
+  };
+  for (Case c : {Case{FILE_ATTRIBUTE_HIDDEN, "(or clear its hidden attribute)"},
+                 Case{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
+                      "(or clear its hidden and system attributes)"}}) {
+    ScratchDir scratch;
+    const std::string leftover =
+        "\r\n! REG.EXE VERSION 3.0\r\n\r\nHKEY_LOCAL_MACHINE\\" + std::string(kSourceKey) +
+        "\r\n    ef_folder\tREG_SZ\tD:\\Stale\\\r\n\r\n";
+    scratch.Write("tsl_temp.txt", leftover);
+    ASSERT_TRUE(SetFileAttributesA(scratch.File("tsl_temp.txt").c_str(), c.attributes));
+    wine_test::ListingToolFirst listingTool;
+    wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+    Prepare(scratch);
+
+    EXPECT_EQ(RunHandover(scratch), 1u) << c.clearLine;
+
+    EXPECT_TRUE(ScreenShows("tsl_temp.txt is left from an earlier run and can't be replaced: "
+                            "delete it\r\n" + std::string(c.clearLine) +
+                            " and run handover again"));
+    EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
+    EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));
+    EXPECT_EQ(scratch.Read("tsl_temp.txt"), leftover);
+    SetFileAttributesA(scratch.File("tsl_temp.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
+// A folder named EF95.LCF: Wine's cmd.exe, as Windows', asks "...\EF95.LCF\*,
+// Are you sure (Y/N)?" before its del deletes the files in it, and waits for
+// an answer that never comes here. The pass runs neither del nor copy, ends,
+// keeps the folder and its file, and says the live copy was not replaced.
+TEST(PassUnderWine, AFolderNamedLikeTheLiveCopyHoldsNoPass) {
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+  ScratchDir scratch;
+  ASSERT_TRUE(CreateDirectoryA(scratch.File("EF95.LCF").c_str(), nullptr));
+  scratch.Write("EF95.LCF\\notes.txt", "mine");
+  Prepare(scratch);
+  HANDLE input = wine_test::InputThatNeverComes();
+  DWORD code = 0;
+  {
+    wine_test::ListingToolFirst listingTool;
+    code = wine_test::RunOnConsole(wine_test::HandoverProgram(), "handover.exe", scratch.File(""),
+                                   "", input, 60000);
+  }
+  ASSERT_NE(code, 0xFFFFFFFFu) << "the pass has not ended within a minute";
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(scratch.Read("EF95.LCF\\notes.txt"), "mine");
+  EXPECT_EQ(scratch.Read("_EF95.LCF"), kLauncherFile);
+  ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
+  ExpectTheLinesOnTheClearedScreen({"EF95.LCF is a folder, so the live copy could not be replaced"});
+  EXPECT_TRUE(HasValue("FolderPath"));
+}
+
 // Run once in a prefix set to each Windows version Wine can report (the
 // version comes from HKCU\Software\Wine, value Version).
 std::string SetWindowsVersion() {
