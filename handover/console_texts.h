@@ -48,6 +48,12 @@ constexpr std::size_t kIoErrorDigits = 5;
 constexpr std::string_view kNetworkFolderText = ConsoleText(
     "This is a network folder, where cmd.exe can't run commands:\r\n"
     "run handover from a folder with a drive letter");
+constexpr std::string_view kDevicePathText = ConsoleText(
+    "This folder is named by a DOS device path (\\\\?\\ or \\\\.\\), where cmd.exe\r\n"
+    "can't run commands: run handover from a folder with a drive letter");
+constexpr std::string_view kFolderTooLongText = ConsoleText(
+    "This folder's name is too long to be checked (over 260 characters): run\r\n"
+    "handover from a folder with a shorter name");
 constexpr std::string_view kWaitingText =
     ConsoleText("Waiting for another pass in this folder to end");
 constexpr std::string_view kLockGaveUpText = ConsoleText(
@@ -91,7 +97,16 @@ constexpr std::string_view kFolderRefusedText = ConsoleText(
 constexpr std::string_view kFolderNotThereText = ConsoleText(
     "The folder on line 5 of reg.exe's listing isn't there on this computer:\r\n"
     "FolderPath and InstallPath were not written");
+constexpr std::string_view kValuesNotWrittenText = ConsoleText(
+    "The edition's values under HKEY_LOCAL_MACHINE could not all be written, most\r\n"
+    "likely for want of administrator rights: run handover as an administrator");
+constexpr std::string_view kMasterNotMadeText =
+    ConsoleText("The master launcher file _EF95.LCF could not be made");
 constexpr std::string_view kLiveCopyKeptText = ConsoleText(
     "EF95.LCF could not be deleted (read-only or in use), so it was not replaced");
 constexpr std::string_view kLiveCopyFolderText =
     ConsoleText("EF95.LCF is a folder, so the live copy could not be replaced");
+constexpr std::string_view kLiveCopyNotMadeText =
+    ConsoleText("The live launcher file EF95.LCF could not be made");
+constexpr std::string_view kSetupNotStartedText =
+    ConsoleText("The setup tool KNXSETUP.EXE could not be started");

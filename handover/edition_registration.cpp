@@ -96,6 +96,11 @@ bool FolderIsThere(std::string_view folder, UINT ansiPage) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Runs one reg.exe add; sets `failed` when it fails.
+void RunAdd(std::string_view command, bool& failed) {
+  if (CommandFailed(RunCommand(command))) failed = true;
+}
+
 }  // namespace
 
 bool FolderCanBeQuoted(std::string_view folder, UINT ansiPage) {
@@ -117,7 +122,8 @@ CommandText BuildInstallPathCommand(std::string_view folder, UINT ansiPage) {
   return BuildStringCommand(kInstallPrefix, folder, ansiPage, 0, kInstallSuffix);
 }
 
-FolderRegistration RegisterEdition() {
+FolderRegistration RegisterEdition(bool& writesFailed) {
+  writesFailed = false;
   FolderRegistration outcome = FolderRegistration::NotFound;
   if (!InstallFolder.Empty()) {
     // The listing is in the console's code page; a command line is read in the ANSI one.
@@ -130,13 +136,13 @@ FolderRegistration RegisterEdition() {
       std::string_view folder(ansi, length);
       outcome = FolderRegistration::NotThere;
       if (IsAbsolute(folder) && FolderIsThere(folder, ansiPage)) {
-        RunCommand(BuildFolderPathCommand(folder, ansiPage).View());
-        RunCommand(BuildInstallPathCommand(folder, ansiPage).View());
+        RunAdd(BuildFolderPathCommand(folder, ansiPage).View(), writesFailed);
+        RunAdd(BuildInstallPathCommand(folder, ansiPage).View(), writesFailed);
         outcome = FolderRegistration::Written;
       }
     }
   }
-  RunCommand(kShardlineCommand);
-  RunCommand(kVexwallCommand);
+  RunAdd(kShardlineCommand, writesFailed);
+  RunAdd(kVexwallCommand, writesFailed);
   return outcome;
 }

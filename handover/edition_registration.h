@@ -38,5 +38,7 @@ enum class FolderRegistration {
 // Writes FolderPath and InstallPath from InstallFolder, turned from the
 // console's code page into the ANSI one (only when it converts exactly, can be
 // quoted in that page, is absolute and a folder is there), then
-// ShardlineInstalled and VexwallInstalled, through reg.exe.
-FolderRegistration RegisterEdition();
+// ShardlineInstalled and VexwallInstalled, through reg.exe. `writesFailed` is
+// set when one of those commands failed (reg.exe refuses a write under
+// HKEY_LOCAL_MACHINE without administrator rights).
+FolderRegistration RegisterEdition(bool& writesFailed);

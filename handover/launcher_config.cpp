@@ -25,6 +25,7 @@ constexpr const char* kLauncherCommands[] = {
 constexpr std::size_t kRenameCommand = 4;
 constexpr std::size_t kDeleteCommand = 5;
 constexpr std::size_t kCopyCommand = 6;
+constexpr std::size_t kStartCommand = 7;
 constexpr const char* kLiveCopyName = "EF95.LCF";
 
 // The 120 bytes that commands 1 to 4 write into the build file.
@@ -81,15 +82,17 @@ bool LiveCopyRemains() {
 
 }  // namespace
 
-LiveCopy PrepareLauncherConfig() {
+LiveCopy PrepareLauncherConfig(bool& setupFailed) {
   LiveCopy live = LiveCopy::Replaced;
+  setupFailed = false;
   for (std::size_t i = 0; i < sizeof kLauncherCommands / sizeof kLauncherCommands[0]; ++i) {
     // A half build stays "_EF95.LCH": the next pass truncates and rebuilds it.
     if (i == kRenameCommand && BuildFileIsHalf()) continue;
     if (i == kDeleteCommand && LiveCopyIsAFolder()) live = LiveCopy::FolderInTheWay;
     if (i == kCopyCommand && live == LiveCopy::Replaced && LiveCopyRemains()) live = LiveCopy::Kept;
     if ((i == kDeleteCommand || i == kCopyCommand) && live != LiveCopy::Replaced) continue;
-    RunCommand(kLauncherCommands[i]);
+    CommandResult result = RunCommand(kLauncherCommands[i]);
+    if (i == kStartCommand) setupFailed = CommandFailed(result);
   }
   return live;
 }

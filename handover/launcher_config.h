@@ -8,7 +8,9 @@ enum class LiveCopy {
 };
 
 // Builds the master "_EF95.LCF" once, replaces the live copy "EF95.LCF" and
-// starts "KNXSETUP.EXE", all as interpreter commands whose results are ignored;
-// the rename that publishes the master is left out while "_EF95.LCH" is there
-// and is not the whole master, flushed. Says what became of the live copy.
-LiveCopy PrepareLauncherConfig();
+// starts "KNXSETUP.EXE", all as interpreter commands; the rename that
+// publishes the master is left out while "_EF95.LCH" is there and is not the
+// whole master, flushed. Says what became of the live copy. `setupFailed` is
+// set when the start of the setup tool failed; the other commands' results
+// are ignored.
+LiveCopy PrepareLauncherConfig(bool& setupFailed);

@@ -2,6 +2,7 @@
 
 #include "console_screen.h"
 #include "console_texts.h"
+#include "current_folder.h"
 #include "edition_registration.h"
 #include "folder_lock.h"
 #include "install_folder.h"
@@ -26,16 +27,17 @@ constexpr std::uint16_t kFolderNotFoundExit = 40;
 
 void ShowWaiting() { ConsoleWriteLine(kWaitingText); }
 
-// cmd.exe can't work in a network folder ("\\server\share"): it would run every
-// command in the Windows folder instead, with the files written there.
-bool InNetworkFolder() {
-  char folder[261];
-  DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
-  return length >= 2 && length < sizeof folder && folder[0] == '\\' && folder[1] == '\\';
+// True when a file (not a folder) of that name is in the current folder.
+bool FileIsThere(const char* name) {
+  DWORD attributes = GetFileAttributesA(name);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// After the final clear: what the pass could not do, one line each.
-void ShowWhatWasLeftUndone(FolderRegistration folder, LiveCopy live) {
+// After the final clear: what the pass could not do, one line each, in the
+// order of the pass. The launcher files are judged by what is there, as del
+// and ren end with exit code 0 when they fail.
+void ShowWhatWasLeftUndone(FolderRegistration folder, bool valuesFailed, LiveCopy live,
+                           bool setupFailed) {
   if (folder == FolderRegistration::NotFound) {
     ConsoleWriteLine(kFolderNotFoundText);
   } else if (folder == FolderRegistration::Refused) {
@@ -43,11 +45,16 @@ void ShowWhatWasLeftUndone(FolderRegistration folder, LiveCopy live) {
   } else if (folder == FolderRegistration::NotThere) {
     ConsoleWriteLine(kFolderNotThereText);
   }
+  if (valuesFailed) ConsoleWriteLine(kValuesNotWrittenText);
+  if (!FileIsThere("_EF95.LCF")) ConsoleWriteLine(kMasterNotMadeText);
   if (live == LiveCopy::Kept) {
     ConsoleWriteLine(kLiveCopyKeptText);
   } else if (live == LiveCopy::FolderInTheWay) {
     ConsoleWriteLine(kLiveCopyFolderText);
+  } else if (!FileIsThere("EF95.LCF")) {
+    ConsoleWriteLine(kLiveCopyNotMadeText);
   }
+  if (setupFailed) ConsoleWriteLine(kSetupNotStartedText);
 }
 
 }  // namespace
@@ -55,8 +62,11 @@ void ShowWhatWasLeftUndone(FolderRegistration folder, LiveCopy live) {
 void RunPass() {
   TakeStdHandles();
   InitConsole();
-  if (InNetworkFolder()) {
-    ConsoleWriteLine(kNetworkFolderText);
+  // cmd.exe can't work in a network folder (it would run every command in the
+  // Windows folder instead, writing the files there), nor under a device path.
+  std::string_view refusal = CurrentFolderRefusal();
+  if (!refusal.empty()) {
+    ConsoleWriteLine(refusal);
     ExitWithCode(1);
   }
   // Where the lock can't be had (a folder that can't be written) the pass runs without it.
@@ -65,9 +75,11 @@ void RunPass() {
     ExitWithCode(ERROR_LOCK_VIOLATION);
   }
   ReadInstallFolder();
-  FolderRegistration folder = RegisterEdition();
-  LiveCopy live = PrepareLauncherConfig();
+  bool valuesFailed = false;
+  FolderRegistration folder = RegisterEdition(valuesFailed);
+  bool setupFailed = false;
+  LiveCopy live = PrepareLauncherConfig(setupFailed);
   ClearScreen();
-  ShowWhatWasLeftUndone(folder, live);
+  ShowWhatWasLeftUndone(folder, valuesFailed, live, setupFailed);
   ExitWithCode(folder == FolderRegistration::NotFound ? kFolderNotFoundExit : 0);
 }

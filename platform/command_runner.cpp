@@ -76,3 +76,7 @@ CommandResult RunCommand(std::string_view command) {
   CloseHandle(process.hProcess);
   return {0, exitCode};
 }
+
+bool CommandFailed(const CommandResult& result) {
+  return result.startError != 0 || result.exitCode != 0;
+}

@@ -18,6 +18,9 @@ struct CommandResult {
   std::int32_t exitCode;   // the interpreter's exit code, -1 when waiting failed
 };
 
+// True when the command did not run or ended with a non-zero exit code.
+bool CommandFailed(const CommandResult& result);
+
 // The value of variable `name` in the NAME=VALUE block `block` (a to z fold to
 // A to Z, nothing else; entries cut at 255 characters first); empty if absent.
 BoundedText<255> FindEnvironmentValue(const char* block, std::string_view name);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "registry.h"
+#include "registry_store.h"
 
 bool ReadVerbArgs(const std::vector<std::string>& args, const std::vector<SwitchSpec>& specs,
                   std::string& keyPath, std::vector<GivenSwitch>& given, std::string& problem) {
@@ -35,7 +36,7 @@ bool ReadVerbArgs(const std::vector<std::string>& args, const std::vector<Switch
 }
 
 int ReportProblem(std::string_view problem) {
-  std::string line = "reg.exe: " + std::string(problem) + "\n";
+  std::string line = (problem == kAccessDenied ? "" : "reg.exe: ") + std::string(problem) + "\n";
   // One write, so lines of concurrent runs do not mix; nothing is left to do if it fails.
   ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
   static_cast<void>(ignored);

@@ -24,7 +24,8 @@ struct GivenSwitch {
 bool ReadVerbArgs(const std::vector<std::string>& args, const std::vector<SwitchSpec>& specs,
                   std::string& keyPath, std::vector<GivenSwitch>& given, std::string& problem);
 
-// Writes "reg.exe: <problem>" as one line on standard error; returns the exit code 1.
+// Writes "reg.exe: <problem>" as one line on standard error, kAccessDenied as
+// Windows' reg.exe writes it, without the prefix; returns the exit code 1.
 int ReportProblem(std::string_view problem);
 
 // The verbs; args[0] is the verb itself. Each returns the exit code.

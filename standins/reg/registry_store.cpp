@@ -127,6 +127,14 @@ bool ReplaceFile(const std::string& path, const std::string& text, const FileCon
   return true;
 }
 
+// False where the user may not write the registry file, or make it in its
+// folder: Windows refuses such a write before anything is changed.
+bool MayWrite(const std::string& path) {
+  if (access(path.c_str(), W_OK) == 0) return true;
+  if (errno == ENOENT) return access(FolderOf(path).c_str(), W_OK) == 0 || errno != EACCES;
+  return errno != EACCES && errno != EPERM;
+}
+
 }  // namespace
 
 bool RegistryFilePath(std::string& path, std::string& problem) {
@@ -168,6 +176,10 @@ bool ChangeRegistry(const std::string& path,
                     const std::function<bool(Registry&, std::string&)>& change,
                     std::string& problem) {
   if (!MakeFolders(FolderOf(path), problem)) return false;
+  if (!MayWrite(path)) {
+    problem = kAccessDenied;
+    return false;
+  }
   int lock = TakeLock(path, LOCK_EX);
   if (lock < 0) {
     problem = Failure("cannot lock", path + ".lock");

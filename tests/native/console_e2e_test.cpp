@@ -37,7 +37,9 @@ class ConsolePass : public testing::Test {
 // Both clears erase in the terminal's own colours, and leave them in effect:
 // the interpreter's text between them (the del of a missing live copy says
 // so), and the shell's prompt after the pass, must not be drawn black on black.
+// The setup tool is there, so that every step of the pass succeeds.
 TEST_F(ConsolePass, LeavesTheTerminalBlankWithTheCursorTopLeft) {
+  e2e::InstallProgram(e2e::BinPath("fake_setup"), folder.Path(), "KNXSETUP.EXE");
   e2e::RunOptions options = Options(e2e::BinPath("cmd"));
   options.env.push_back("HANDOVER_REGISTRY=" + folder.File("registry.reg"));
   e2e::WriteFileBytes(folder.File("registry.reg"), e2e::RegistryWithFolder());

@@ -126,9 +126,9 @@ void InstallListingRegTool(const std::string& folder, const std::string& listing
   chmod((folder + "/reg.exe").c_str(), 0755);
 }
 
-std::vector<std::string> UnprivilegedHandover() {
-  if (geteuid() != 0) return {BinPath("handover")};
-  return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", BinPath("handover")};
+std::vector<std::string> Unprivileged(const std::string& program) {
+  if (geteuid() != 0) return {program};
+  return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program};
 }
 
 const std::string& DrivesFolder() {
@@ -152,6 +152,8 @@ void MakeRecordedFolder(const std::string& folder) {
   std::filesystem::create_directories(path);
   if (!std::filesystem::is_directory(path)) throw std::runtime_error("could not make " + path);
 }
+
+std::vector<std::string> UnprivilegedHandover() { return Unprivileged(BinPath("handover")); }
 
 std::vector<std::string> BaseEnv() {
   std::vector<std::string> env = {"PATH=" + std::string(HANDOVER_BIN_DIR) + ":/usr/bin:/bin",

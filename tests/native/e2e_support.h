@@ -29,8 +29,11 @@ void InstallProgram(const std::string& program, const std::string& folder,
 // `listing` for a query and hands every other call to the stand-in.
 void InstallListingRegTool(const std::string& folder, const std::string& listing);
 
-// The argv that runs the tool as the user nobody when we are root, so that
-// file permissions bind it; the tool itself otherwise.
+// The argv that runs `program` as the user nobody when we are root, so that
+// file permissions bind it; the program itself otherwise.
+std::vector<std::string> Unprivileged(const std::string& program);
+
+// Unprivileged, for the tool.
 std::vector<std::string> UnprivilegedHandover();
 
 struct RunOptions {

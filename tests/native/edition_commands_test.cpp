@@ -25,7 +25,8 @@ std::vector<std::string> Register(const std::string& folder) {
   std::string records = e2e::RecordInto(scratch);
   setenv("HANDOVER_DRIVES", e2e::DrivesFolder().c_str(), 1);
   InstallFolder.Assign(folder);
-  RegisterEdition();
+  bool writesFailed = false;
+  RegisterEdition(writesFailed);
   return e2e::RecordedCommands(records);
 }
 

@@ -32,7 +32,8 @@ TEST(LauncherCommands, ReachTheInterpreterByteForByteInOrder) {
   e2e::ScratchDir folder;
   std::string records = e2e::RecordInto(folder);
   e2e::WorkingFolder inside(folder);
-  PrepareLauncherConfig();
+  bool setupFailed = false;
+  PrepareLauncherConfig(setupFailed);
   std::vector<e2e::Recorded> seen = e2e::ReadRecords(records);
   ASSERT_EQ(seen.size(), kLauncherCommands.size());
   for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -64,7 +65,8 @@ TEST(LauncherCommands, OnlyTheWholeMasterIsRenamed) {
     e2e::WriteFileBytes(folder.File("_EF95.LCH"), c.build);
     {
       e2e::WorkingFolder inside(folder);
-      PrepareLauncherConfig();
+      bool setupFailed = false;
+      PrepareLauncherConfig(setupFailed);
     }
     std::vector<std::string> seen = e2e::RecordedCommands(records);
     std::vector<std::string> expected = kLauncherCommands;
@@ -103,7 +105,8 @@ TEST_P(BuildCheck, RenamesOnlyAWholeFlushedBuildFile) {
   posix_layer::FailFlushAt(c.flushError != 0 ? 1 : 0, c.flushError);
   {
     e2e::WorkingFolder inside(folder);
-    PrepareLauncherConfig();
+    bool setupFailed = false;
+    PrepareLauncherConfig(setupFailed);
   }
   posix_layer::FailFlushAt(0, 0);
   posix_layer::RefuseSharing("", 0);
@@ -144,7 +147,8 @@ TEST(LauncherCommands, ADeletePendingLiveCopyIsWaitedForUpToTwoSeconds) {
     LiveCopy live = LiveCopy::Replaced;
     {
       e2e::WorkingFolder inside(folder);
-      live = PrepareLauncherConfig();
+      bool setupFailed = false;
+      live = PrepareLauncherConfig(setupFailed);
     }
     posix_layer::LeaveDeletePending("", 0);
     posix_layer::UseTestClock(nullptr);

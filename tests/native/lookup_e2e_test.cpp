@@ -108,13 +108,23 @@ TEST_F(Lookup, APassThroughTheStandInsReadsAndDeletesTheListing) {
   EXPECT_TRUE(e2e::Exists(folder.File("EF95.LCF")));
 }
 
+// No later command can run either: the cleared screen says, step by step,
+// what was not done.
 TEST_F(Lookup, WithoutComspecALeftoverListingIsReadAndStays) {
   e2e::WriteFileBytes(folder.File("tsl_temp.txt"), kListing);
   e2e::RunResult run = Pass({});
   EXPECT_EQ(run.exitCode, 0);
   e2e::VtScreen screen(80, 25, '#');
   screen.Play(run.out);
-  EXPECT_TRUE(screen.Blank());
+  std::vector<std::string> lines = {
+      "The edition's values under HKEY_LOCAL_MACHINE could not all be written, most",
+      "likely for want of administrator rights: run handover as an administrator",
+      "The master launcher file _EF95.LCF could not be made",
+      "The live launcher file EF95.LCF could not be made",
+      "The setup tool KNXSETUP.EXE could not be started"};
+  for (std::string& line : lines) line.resize(80, ' ');
+  lines.resize(25, std::string(80, ' '));
+  EXPECT_EQ(screen.rows, lines) << run.out;
   EXPECT_EQ(e2e::ReadFileBytes(folder.File("tsl_temp.txt")), kListing);
 }
 

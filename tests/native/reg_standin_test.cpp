@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -304,6 +305,41 @@ TEST_F(RegTool, AnUnreadableRegistryIsNamedWithItsLineAndLeftUntouched) {
     EXPECT_EQ(RegistryText(), c.text);
     EXPECT_FALSE(e2e::Exists(Registry() + ".new"));
   }
+}
+
+// As reg.exe without administrator rights under HKEY_LOCAL_MACHINE: an add to
+// a registry file the user may not write, or may not make in its folder, is
+// refused with Windows' own line and exit code 1, and changes nothing; query
+// still reads. Run as nobody where we are root, so that permissions bind.
+TEST_F(RegTool, ARegistryTheUserMayNotWriteIsAccessDenied) {
+  chmod(folder.Path().c_str(), 0777);
+  AddString(kKey, "ef_folder", "C:\\x");
+  const std::string text = RegistryText();
+  for (bool fileThere : {true, false}) {
+    SCOPED_TRACE(fileThere ? "a read-only registry file" : "no file, a read-only folder");
+    if (!fileThere) std::filesystem::remove(Registry());
+    chmod(Registry().c_str(), 0444);
+    chmod(folder.Path().c_str(), fileThere ? 0777 : 0555);
+    std::vector<std::string> argv = e2e::Unprivileged(e2e::BinPath("reg.exe"));
+    for (const char* arg : {"add", kKey.c_str(), "/v", "ef_folder", "/d", "y", "/f"}) {
+      argv.push_back(arg);
+    }
+    e2e::RunOptions options;
+    options.cwd = folder.Path();
+    options.env = Env();
+    e2e::RunResult added = e2e::Run(argv, options);
+    EXPECT_EQ(added.exitCode, 1);
+    EXPECT_EQ(added.out, "");
+    EXPECT_EQ(added.err, "ERROR: Access is denied.\n");
+    EXPECT_EQ(e2e::Exists(Registry()), fileThere);
+    EXPECT_FALSE(e2e::Exists(Registry() + ".new"));
+    if (fileThere) {
+      EXPECT_EQ(RegistryText(), text);
+      EXPECT_EQ(Reg({"query", kKey, "/v", "ef_folder"}).out,
+                Listing(kKey, "ef_folder", "REG_SZ", "C:\\x"));
+    }
+  }
+  chmod(folder.Path().c_str(), 0755);
 }
 
 TEST_F(RegTool, ALeftoverNewFileFromAnInterruptedAddChangesNothing) {

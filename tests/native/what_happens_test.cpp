@@ -15,6 +15,7 @@
 
 #include "dos_attributes_or_skip.h"
 #include "e2e_support.h"
+#include "launcher_file.h"
 #include "recording.h"
 #include "registry.h"
 #include "registry_text.h"
@@ -54,6 +55,15 @@ const std::string kLiveCopyKeptLine =
 const std::string kLiveCopyFolderLine = "EF95.LCF is a folder, so the live copy could not be replaced";
 const std::string kLeftoverLine =
     "tsl_temp.txt is left from an earlier run and can't be replaced: delete it";
+const std::string kValuesNotWrittenLine =
+    "The edition's values under HKEY_LOCAL_MACHINE could not all be written, most\r\n"
+    "likely for want of administrator rights: run handover as an administrator";
+const std::string kMasterNotMadeLine = "The master launcher file _EF95.LCF could not be made";
+const std::string kLiveCopyNotMadeLine = "The live launcher file EF95.LCF could not be made";
+const std::string kSetupNotStartedLine = "The setup tool KNXSETUP.EXE could not be started";
+const std::string kNetworkFolderLine =
+    "This is a network folder, where cmd.exe can't run commands:\r\n"
+    "run handover from a folder with a drive letter";
 
 // A scratch folder with the setup tool in place, and a registry file (in a
 // folder of its own) seeded with the recorded folder, which is there, and old
@@ -276,11 +286,14 @@ TEST_F(WhatHappens, AnUnwritableFolderStopsAtTheMissingListing) {
   }
 }
 
+// The interpreter's complaint is cleared with the rest; the tool's own line
+// stays, and the exit code is still 0, as installers expect.
 TEST_F(WhatHappens, AMissingSetupToolIsReportedByTheInterpreterAndThePassCompletes) {
   std::remove(folder.File("KNXSETUP.EXE").c_str());
   e2e::RunResult run = Pass(Options());
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.out.find("KNXSETUP.EXE"), std::string::npos) << run.out;
+  ExpectShown(run, {kSetupNotStartedLine});
   ExpectCompleted(kRecordedFolder);
 }
 
@@ -290,6 +303,7 @@ TEST_F(WhatHappens, ALiveCopyThatCannotBeDeletedStaysAsItWas) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the live copy another owner";
   chmod(folder.Path().c_str(), 01777);
   chmod(registryFolder.Path().c_str(), 0777);
+  chmod(Registry().c_str(), 0666);
   e2e::WriteFileBytes(folder.File("EF95.LCF"), "old live copy\r\n");
   ExpectLiveCopyKept(Pass(Options(), e2e::UnprivilegedHandover()));
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"EF95.LCF", "KNXSETUP.EXE", "_EF95.LCF",
@@ -467,6 +481,135 @@ TEST_F(WhatHappens, ANetworkFolderEndsBeforeAnyCommand) {
                 false, cursorRow);
     EXPECT_FALSE(e2e::Exists(records));
     EXPECT_TRUE(std::filesystem::is_empty(folder.File("srv/share")));
+  }
+}
+
+struct FailedStepCase {
+  const char* name;
+  const char* file;      // a file left in the folder before the pass, or null
+  std::string bytes;     // what it holds
+  mode_t mode;           // its permissions
+  bool registryLocked;   // the registry file one the pass's user may not write
+  std::vector<std::string> shown;
+};
+
+void PrintTo(const FailedStepCase& c, std::ostream* out) { *out << c.name; }
+
+class FailedSteps : public WhatHappens, public testing::WithParamInterface<FailedStepCase> {};
+
+// A step that failed is no success, though the exit code stays 0: reg.exe's
+// refusal (a registry the user may not write, as HKEY_LOCAL_MACHINE without
+// administrator rights) and launcher files that are not there after the pass
+// (del and ren end with 0 when they fail) each get their line. The pass runs
+// as nobody where we are root, so that file permissions bind it.
+TEST_P(FailedSteps, AreEachShownAfterTheFinalClear) {
+  const FailedStepCase& c = GetParam();
+  chmod(folder.Path().c_str(), 0777);
+  chmod(registryFolder.Path().c_str(), 0777);
+  chmod(Registry().c_str(), c.registryLocked ? 0444 : 0666);
+  if (c.file != nullptr) {
+    e2e::WriteFileBytes(folder.File(c.file), c.bytes);
+    chmod(folder.File(c.file).c_str(), c.mode);
+  }
+  e2e::RunResult run = Pass(Options(), e2e::UnprivilegedHandover());
+  EXPECT_EQ(run.exitCode, 0);
+  ExpectShown(run, c.shown);
+  if (c.registryLocked) {
+    EXPECT_NE(run.out.find("ERROR: Access is denied."), std::string::npos) << run.out;
+    EXPECT_EQ(e2e::ReadFileBytes(Registry()), kSeed);
+  } else {
+    EXPECT_EQ(Edition("FolderPath"), kRecordedFolder);
+    EXPECT_EQ(Edition("VexwallInstalled"), "1");
+  }
+  if (c.file != nullptr) {
+    EXPECT_EQ(e2e::ReadFileBytes(folder.File(c.file)), c.bytes);
+  }
+  EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), 1, 10.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedSteps,
+    testing::Values(
+        FailedStepCase{"registry_not_writable", nullptr, "", 0, true, {kValuesNotWrittenLine}},
+        // Its echo lines are refused, so it stays half and is never renamed.
+        FailedStepCase{"read_only_half_build_file", "_EF95.LCH", "RUN = . ef95.dat\r\n", 0444,
+                       false, {kMasterNotMadeLine, kLiveCopyNotMadeLine}},
+        // The copy can't read it.
+        FailedStepCase{"unreadable_master", "_EF95.LCF", kLauncherFile, 0200, false,
+                       {kLiveCopyNotMadeLine}}),
+    [](const testing::TestParamInfo<FailedStepCase>& param) {
+      return std::string(param.param.name);
+    });
+
+struct FolderNameCase {
+  const char* name;
+  std::string below;     // the current folder below the test's network root
+  std::string shown;     // the line refusing it
+};
+
+void PrintTo(const FolderNameCase& c, std::ostream* out) { *out << c.name; }
+
+class SpecialFolders : public WhatHappens, public testing::WithParamInterface<FolderNameCase> {};
+
+// A DOS device path ("\\?\C:\..." made of the folders ?/C:/...) is no
+// folder with a drive letter, though no network folder either; one that
+// names a share ("\\?\UNC\srv\share") is. Either ends the pass before
+// any command, with its own line.
+TEST_P(SpecialFolders, EndThePassBeforeAnyCommandWithTheirLine) {
+  std::filesystem::create_directories(folder.File(GetParam().below));
+  std::string records = registryFolder.File("records");
+  e2e::RunOptions options = Options(e2e::BinPath("recorder"));
+  options.cwd = folder.File(GetParam().below);
+  options.env.push_back("RECORD_FILE=" + records);
+  options.env.push_back("HANDOVER_TEST_UNC_ROOT=" + folder.Path());
+  e2e::RunResult run = Pass(options);
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectShown(run, {GetParam().shown}, false);
+  EXPECT_FALSE(e2e::Exists(records));
+  EXPECT_TRUE(std::filesystem::is_empty(options.cwd));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpecialFolders,
+    testing::Values(
+        FolderNameCase{"long_path_prefix", "?/C:/Games",
+                       "This folder is named by a DOS device path (\\\\?\\ or \\\\.\\), "
+                       "where cmd.exe\r\ncan't run commands: run handover from a folder with a "
+                       "drive letter"},
+        FolderNameCase{"long_path_prefix_of_a_share", "?/UNC/srv/share", kNetworkFolderLine}),
+    [](const testing::TestParamInfo<FolderNameCase>& param) {
+      return std::string(param.param.name);
+    });
+
+// A current folder longer than the 260 characters GetCurrentDirectoryA is
+// given room for comes back as the length it needs, and could be a network
+// folder the check can't see: the pass ends before any command. One of 260
+// characters ("Z:" and the path, as the POSIX layer shows it) still runs.
+TEST_F(WhatHappens, AFolderNameTooLongToCheckEndsThePassBeforeAnyCommand) {
+  std::string records = registryFolder.File("records");
+  std::string deep = folder.Path();
+  while (deep.size() + 2 < 250) deep += "/folder";
+  for (std::size_t length : {260u, 261u}) {
+    SCOPED_TRACE(std::to_string(length) + " characters");
+    std::string path = deep + "/" + std::string(length - 3 - deep.size(), 'x');
+    ASSERT_EQ(("Z:" + path).size(), length);
+    std::filesystem::create_directories(path);
+    e2e::RunOptions options = Options(e2e::BinPath("recorder"));
+    options.cwd = path;
+    options.env.push_back("RECORD_FILE=" + records);
+    e2e::RunResult run = Pass(options);
+    EXPECT_EQ(run.exitCode, 1);
+    if (length == 260) {
+      // The recorder makes no listing: the pass ran its query and stopped there.
+      EXPECT_EQ(e2e::RecordedCommands(records).size(), 1u);
+      std::remove(records.c_str());
+      continue;
+    }
+    ExpectShown(run, {"This folder's name is too long to be checked (over 260 characters): run\r\n"
+                      "handover from a folder with a shorter name"},
+                false);
+    EXPECT_FALSE(e2e::Exists(records));
+    EXPECT_TRUE(std::filesystem::is_empty(path));
   }
 }
 

@@ -3,7 +3,9 @@
 // blanks, name, TAB, type, TAB, data), reading Wine's registry; "add" and
 // every other verb go to Wine's own reg.exe with the command line unchanged.
 // As reg.exe does, it reads the value as Unicode and writes the listing in the
-// console's output code page, '?' for a character that page lacks.
+// console's output code page, '?' for a character that page lacks. Built with
+// REFUSE_ADD it refuses every add as reg.exe does without administrator
+// rights under HKEY_LOCAL_MACHINE: "ERROR: Access is denied.", exit code 1.
 #include <windows.h>
 
 #include <cstdio>
@@ -98,5 +100,11 @@ int main(int argc, char** argv) {
   if (argc == 5 && _stricmp(argv[1], "query") == 0 && _stricmp(argv[3], "/v") == 0) {
     return Query(argv[2], argv[4]);
   }
+#ifdef REFUSE_ADD
+  if (argc > 1 && _stricmp(argv[1], "add") == 0) {
+    std::fputs("ERROR: Access is denied.\r\n", stderr);
+    return 1;
+  }
+#endif
   return Forward();
 }

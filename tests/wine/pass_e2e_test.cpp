@@ -592,6 +592,41 @@ TEST(PassUnderWine, RefusesANetworkFolderBeforeAnyCommand) {
   EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
 }
 
+constexpr const char* kValuesNotWrittenLine =
+    "The edition's values under HKEY_LOCAL_MACHINE could not all be written, most\r\n"
+    "likely for want of administrator rights: run handover as an administrator";
+constexpr const char* kSetupNotStartedLine = "The setup tool KNXSETUP.EXE could not be started";
+
+// Wine's reg.exe never lacks rights; the tests' registry tool that refuses
+// every add as reg.exe does without administrator rights ("ERROR: Access is
+// denied.", exit code 1) stands in for it. The rest of the pass is done, the
+// exit code stays 0, and the cleared screen says the values were not written.
+TEST(PassUnderWine, WhereRegExeMayNotWriteThePassSaysSoAfterTheFinalClear) {
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
+  wine_test::ListingToolFirst refusingTool(true);
+  ScratchDir scratch;
+  Prepare(scratch);
+  EXPECT_EQ(RunHandover(scratch), 0u);
+  ExpectTheLinesOnTheClearedScreen({kValuesNotWrittenLine});
+  ExpectLauncherFilesAndOneSetupStart(scratch);
+  EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
+}
+
+// Without KNXSETUP.EXE Wine's start ends with exit code 1: the rest of the
+// pass is done, the exit code stays 0, and the cleared screen says so.
+TEST(PassUnderWine, WithoutASetupToolThePassSaysSoAfterTheFinalClear) {
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
+  wine_test::ListingToolFirst listingTool;
+  ScratchDir scratch;
+  wine_test::FillScreen('#', kTextAttribute, {10, 5});
+  EXPECT_EQ(RunHandover(scratch), 0u);
+  ExpectTheLinesOnTheClearedScreen({kSetupNotStartedLine});
+  EXPECT_EQ(scratch.Read("_EF95.LCF"), kLauncherFile);
+  EXPECT_EQ(scratch.Read("EF95.LCF"), kLauncherFile);
+  ExpectDword("VexwallInstalled");
+  EXPECT_TRUE(HasValue("FolderPath"));
+}
+
 // A master that exists is left as it is and is what the live copy receives
 // (with Wine's reg.exe, so no folder is found).
 TEST(PassUnderWine, KeepsAnExistingMasterAndCopiesIt) {

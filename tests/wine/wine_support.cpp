@@ -152,16 +152,16 @@ ScopedVariable::~ScopedVariable() {
 
 namespace {
 
-std::string PathWithTheListingToolFirst() {
+std::string PathWithTheListingToolFirst(bool refusing) {
   char path[32768] = {};
   GetEnvironmentVariableA("PATH", path, sizeof path);
-  return BinDir() + "\\listing-reg;" + path;
+  return BinDir() + (refusing ? "\\refusing-reg;" : "\\listing-reg;") + path;
 }
 
 }  // namespace
 
-ListingToolFirst::ListingToolFirst()
-    : ScopedVariable("PATH", PathWithTheListingToolFirst().c_str()) {}
+ListingToolFirst::ListingToolFirst(bool refusing)
+    : ScopedVariable("PATH", PathWithTheListingToolFirst(refusing).c_str()) {}
 
 void FillScreen(char character, WORD attribute, COORD cursor) {
   HANDLE console = OpenConsole("CONOUT$");

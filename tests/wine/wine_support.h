@@ -88,10 +88,11 @@ class ScopedVariable {
 };
 
 // While it lives, the tests' registry tool, which lists a value on line 5,
-// is found ahead of Wine's.
+// is found ahead of Wine's; with `refusing`, the one that also refuses every
+// add as reg.exe does without administrator rights, which Wine's never lacks.
 class ListingToolFirst : public ScopedVariable {
  public:
-  ListingToolFirst();
+  explicit ListingToolFirst(bool refusing = false);
 };
 
 // Registry values under HKEY_LOCAL_MACHINE\`key`, in the registry view
