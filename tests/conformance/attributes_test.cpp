@@ -1,6 +1,7 @@
 // GetFileAttributesA and a read-only file as the pass checks them (the live
-// copy after del, a leftover listing), and GetCurrentDirectoryA as the check
-// for a network folder reads it.
+// copy after del, a leftover listing, the recorded folder), SetErrorMode
+// around that check, and GetCurrentDirectoryA as the check for a network
+// folder reads it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -89,6 +90,29 @@ TEST(FileAttributes, AReadOnlyFileIsNotOpenedForWriting) {
 #endif
   EXPECT_EQ(file, INVALID_HANDLE_VALUE);
   EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+}
+
+// The recorded folder is looked up by its whole name from a drive's root:
+// the current folder's, with and without a trailing backslash, and that root.
+// A name with a TAB, "<", ">" or "|" is refused, as Windows refuses it.
+TEST(FileAttributes, FindAFolderFromItsDriveAndRefuseWhatNoNameHolds) {
+  char current[261] = {};
+  DWORD length = GetCurrentDirectoryA(sizeof current, current);
+  ASSERT_GT(length, 2u);
+  std::string folder(current, length);
+  for (const std::string& name : {folder, folder + "\\", folder.substr(0, 3)}) {
+    DWORD attributes = GetFileAttributesA(name.c_str());
+    EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES) << name;
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u) << name;
+  }
+  for (const char* refused : {"\\a\tb", "\\a<b", "\\a>b", "\\a|b"}) {
+    EXPECT_EQ(GetFileAttributesA((folder + refused).c_str()), INVALID_FILE_ATTRIBUTES) << refused;
+  }
+}
+
+TEST(ErrorMode, GivesBackTheModeItReplaces) {
+  UINT before = SetErrorMode(SEM_FAILCRITICALERRORS);
+  EXPECT_EQ(SetErrorMode(before), static_cast<UINT>(SEM_FAILCRITICALERRORS));
 }
 
 TEST(CurrentDirectory, StartsWithADriveLetterAndTellsTheRoomItNeeds) {

@@ -348,7 +348,11 @@ TEST(InCodePage932, AFolderWithALetterThePageLacksGetsNoLookAlike) {
   wine_test::ListingToolFirst listingTool;
   const std::wstring recorded = L"C:\\\u30b2\u30fc\u30e0\\\u00dcbung\\";
   wine_test::SetUnicodeValue(kSourceKey, "ef_folder", recorded);
-  ASSERT_TRUE(wine_test::MakeRecordedFolder(recorded));
+  // Where the locale is not installed, Wine makes no file name outside ASCII.
+  if (!wine_test::MakeRecordedFolder(recorded)) {
+    GTEST_SKIP() << "no folder outside ASCII: the locale ja_JP.UTF-8 is not installed "
+                    "(localedef -i ja_JP -f UTF-8 DIR/ja_JP.UTF-8, then LOCPATH=DIR)";
+  }
   const std::wstring oldFolder = L"C:\\Old Games\\";
   wine_test::SetUnicodeValue(kEditionKey, "FolderPath", oldFolder);
   wine_test::SetUnicodeValue(kEditionKey, "InstallPath", oldFolder + L"EF95.EXE");
