@@ -49,6 +49,19 @@ bool KeepsAClosingQuote(const std::string& folder) {
   return units > 0 && wide[static_cast<std::size_t>(units - 1)] == u'"';
 }
 
+// True when `folder` is letters of the ANSI page that read back as the same
+// bytes: a byte or pair that is no letter (never in a listing reg.exe writes)
+// is no letter to the stand-ins either.
+bool IsLettersOfThePage(const std::string& folder) {
+  std::u16string wide(folder.size(), u'\0');
+  int size = static_cast<int>(folder.size());
+  int units = MultiByteToWideChar(CP_ACP, 0, folder.data(), size, wide.data(), size);
+  std::string back(2 * folder.size(), '\0');
+  int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, back.data(),
+                                  static_cast<int>(back.size()), nullptr, nullptr);
+  return units > 0 && back.substr(0, static_cast<std::size_t>(bytes)) == folder;
+}
+
 void CheckFolder(const std::string& folder, UINT page) {
   bool quotable = !folder.empty() &&
                   folder.find_first_of(std::string("\"%?\0", 4)) == std::string::npos &&
@@ -57,10 +70,8 @@ void CheckFolder(const std::string& folder, UINT page) {
 
   std::string folderCommand(BuildFolderPathCommand(folder, page).View());
   std::string installCommand(BuildInstallPathCommand(folder, page).View());
-  if (!quotable) {
-    if (!folderCommand.empty() || !installCommand.empty()) std::abort();
-    return;
-  }
+  if (folderCommand.empty() == quotable || installCommand.empty() == quotable) std::abort();
+  if (!quotable || !IsLettersOfThePage(folder)) return;
   CheckCommand(folderCommand, AddArgs("FolderPath", folder));
   CheckCommand(installCommand, AddArgs("InstallPath", folder + "\\EF95.EXE"));
 }

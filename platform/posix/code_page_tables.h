@@ -15,5 +15,6 @@ struct CodePageTable {
   const char16_t* pairs;      // 256 a lead byte, by trail byte; null in a single-byte page
 };
 
-extern const CodePageTable kCodePageTables[];
-extern const std::size_t kCodePageTableCount;
+// 437, 850, 1252, 932, 936, 949 and 950; the generated file checks the count.
+constexpr std::size_t kCodePageTableCount = 7;
+extern const CodePageTable kCodePageTables[kCodePageTableCount];

@@ -2,7 +2,10 @@
 // page, 437 and 1252 unless HANDOVER_CODE_PAGES gives "OEM:ANSI" (for example
 // "932:932"), with the tables glibc's iconv gives for pages 437, 850, 1252 and
 // the double-byte 932, 936, 949 and 950 (code_page_tables.h).
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #include "code_page_tables.h"
 #include "win32_subset.h"
@@ -38,6 +41,11 @@ const CodePageTable* TableOf(UINT page) {
   return nullptr;
 }
 
+// Where in `table.pairs` the pair of `lead` and `trail` stands.
+std::size_t PairAt(const CodePageTable& table, unsigned lead, unsigned trail) {
+  return static_cast<std::size_t>(table.rows[lead]) * 256u + trail;
+}
+
 // The letter that starts at `bytes[at]`, `at` moved past it. A lead byte takes
 // the byte after it along, whatever that is, but a NUL (the end of a text); a
 // byte or pair that is no letter, and a lead byte at the end, give U+FFFD,
@@ -47,31 +55,45 @@ char16_t NextLetter(const CodePageTable& table, const unsigned char* bytes, int 
   char16_t letter = table.bytes[byte];
   if (letter == kLeadByteUnit) {
     letter = kUnmappedUnit;
-    if (at < length && bytes[at] != 0) letter = table.pairs[table.rows[byte] * 256u + bytes[at++]];
+    if (at < length && bytes[at] != 0) letter = table.pairs[PairAt(table, byte, bytes[at++])];
   }
   return letter == kUnmappedUnit ? u'\uFFFD' : letter;
+}
+
+// Each letter's bytes in the page of `table`: 0x100 and the byte, 0x20000 and
+// the pair, 0 for a letter the page lacks; the first in the table's order where
+// a page has two. Made once for each page, on first use.
+std::uint32_t Encoding(const CodePageTable& table, char16_t letter) {
+  static std::vector<std::uint32_t> encodings[kCodePageTableCount];
+  static std::once_flag made[kCodePageTableCount];
+  std::size_t index = static_cast<std::size_t>(&table - kCodePageTables);
+  std::call_once(made[index], [&table, &encoding = encodings[index]] {
+    encoding.assign(0x10000, 0);
+    auto set = [&encoding](char16_t unit, std::uint32_t bytes) {
+      if (unit != kLeadByteUnit && unit != kUnmappedUnit && encoding[unit] == 0) encoding[unit] = bytes;
+    };
+    for (unsigned byte = 0; byte < 256; ++byte) set(table.bytes[byte], 0x100u | byte);
+    for (unsigned lead = 0; table.pairs != nullptr && lead < 256; ++lead) {
+      if (table.bytes[lead] != kLeadByteUnit) continue;
+      for (unsigned trail = 0; trail < 256; ++trail) {
+        set(table.pairs[PairAt(table, lead, trail)], 0x20000u | lead << 8 | trail);
+      }
+    }
+  });
+  return encodings[index][letter];
 }
 
 // The bytes of `letter` in `table`'s page into `out` (two at most); their
 // count, 0 when the page lacks the letter.
 int LetterBytes(const CodePageTable& table, char16_t letter, char* out) {
-  if (letter == kLeadByteUnit || letter == kUnmappedUnit) return 0;
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    if (table.bytes[byte] != letter) continue;
-    out[0] = static_cast<char>(byte);
-    return 1;
+  std::uint32_t bytes = Encoding(table, letter);
+  if (bytes >= 0x20000u) {
+    out[0] = static_cast<char>((bytes >> 8) & 0xFF);
+    out[1] = static_cast<char>(bytes & 0xFF);
+    return 2;
   }
-  for (unsigned lead = 0; table.pairs != nullptr && lead < 256; ++lead) {
-    if (table.bytes[lead] != kLeadByteUnit) continue;
-    const char16_t* row = table.pairs + table.rows[lead] * 256u;
-    for (unsigned trail = 0; trail < 256; ++trail) {
-      if (row[trail] != letter) continue;
-      out[0] = static_cast<char>(lead);
-      out[1] = static_cast<char>(trail);
-      return 2;
-    }
-  }
-  return 0;
+  out[0] = static_cast<char>(bytes & 0xFF);
+  return bytes == 0 ? 0 : 1;
 }
 
 // The common checks of both conversions; false with the last error set.

@@ -1,6 +1,8 @@
-// Splitting a Windows command line: blanks, quotes and backslashes.
+// Splitting a Windows command line: blanks, quotes and backslashes, read in
+// Unicode from the ANSI code page (HANDOVER_CODE_PAGES), as Windows does.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@ struct SplitCase {
   const char* name;
   std::string line;
   std::vector<std::string> args;
+  const char* pages = "437:1252";  // the console's code page and the ANSI one
 };
 
 const SplitCase kSplitCases[] = {
@@ -37,13 +40,27 @@ const SplitCase kSplitCases[] = {
     {"KeyPathWithBlanks",
      "query \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media\" /v ef_folder",
      {"query", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media", "/v", "ef_folder"}},
+    // 能 is 94 5C in page 932: its second byte is no backslash there, but in
+    // 1252 the same bytes end in one, which takes the quote literally. A lead
+    // byte alone takes the quote after it along.
+    {"TrailByte5CIsNoBackslash", "/d \"C:\\\x94\x5C\" /f", {"/d", "C:\\\x94\x5C", "/f"}, "932:932"},
+    {"TrailByte5CThenABackslash", "/d \"C:\\\x94\x5C\\\\\" /f", {"/d", "C:\\\x94\x5C\\", "/f"},
+     "932:932"},
+    {"TheSameBytesIn1252", "/d \"C:\\\x94\x5C\" /f", {"/d", "C:\\\x94\" /f"}, "1252:1252"},
+    {"LoneLeadByteTakesTheQuote", "/d \"C:\\\x94\" /f", {"/d", "C:\\? /f"}, "932:932"},
 };
 
 void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
 
-class WindowsArgs : public testing::TestWithParam<SplitCase> {};
+class WindowsArgs : public testing::TestWithParam<SplitCase> {
+ protected:
+  void TearDown() override { unsetenv("HANDOVER_CODE_PAGES"); }
+};
 
-TEST_P(WindowsArgs, Split) { EXPECT_EQ(SplitWindowsArgs(GetParam().line), GetParam().args); }
+TEST_P(WindowsArgs, Split) {
+  setenv("HANDOVER_CODE_PAGES", GetParam().pages, 1);
+  EXPECT_EQ(SplitWindowsArgs(GetParam().line), GetParam().args);
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowsArgs, testing::ValuesIn(kSplitCases),
                          [](const testing::TestParamInfo<SplitCase>& param) {

@@ -14,16 +14,16 @@
 namespace {
 
 struct Page {
-  unsigned number;
   const char* iconvName;
+  unsigned number;
   // An unassigned byte stands for the C1 control of its value, both ways, as
   // page 1252's five do on Windows.
   bool unassignedAreControls;
 };
 
-constexpr Page kPages[] = {{437, "CP437", false},  {850, "CP850", false}, {1252, "CP1252", true},
-                           {932, "CP932", false},  {936, "CP936", false}, {949, "CP949", false},
-                           {950, "CP950", false}};
+constexpr Page kPages[] = {{"CP437", 437, false},  {"CP850", 850, false}, {"CP1252", 1252, true},
+                           {"CP932", 932, false},  {"CP936", 936, false}, {"CP949", 949, false},
+                           {"CP950", 950, false}};
 
 // The one UTF-16 unit `bytes` stand for; kLeadByteUnit where they are the
 // start of a longer letter, kUnmappedUnit where they are no letter.
@@ -89,12 +89,13 @@ int main() {
   std::string entries;
   for (const Page& page : kPages) {
     if (!WritePage(page, entries)) {
-      std::fprintf(stderr, "code_page_tables_from_iconv: iconv lacks %s\n", page.iconvName);
+      static_cast<void>(
+          std::fprintf(stderr, "code_page_tables_from_iconv: iconv lacks %s\n", page.iconvName));
       return 1;
     }
   }
-  std::printf("\n}  // namespace\n\nconst CodePageTable kCodePageTables[] = {\n%s",
-              entries.c_str());
-  std::printf("};\nconst std::size_t kCodePageTableCount = %zu;\n", std::size(kPages));
+  std::printf("\n}  // namespace\n\nstatic_assert(kCodePageTableCount == %zu);\n"
+              "const CodePageTable kCodePageTables[kCodePageTableCount] = {\n%s};\n",
+              std::size(kPages), entries.c_str());
   return 0;
 }
