@@ -1,6 +1,6 @@
 # Packages the release into OUT, the same bytes from every clone of a commit:
-# handover-VERSION-win32.zip (the stripped handover.exe and README.txt with
-# CR LF line ends), handover.exe.debug (handover.exe's debug information, which
+# handover-VERSION-win32.zip (the stripped handover.exe, README.txt and
+# LICENSE.txt, both with CR LF line ends), handover.exe.debug (handover.exe's debug information, which
 # the stripped program names in its .gnu_debuglink) and SHA256SUMS for both.
 #   cmake -DEXE=... -DOBJCOPY=... -DGIT=... -DVERSION=... -DSOURCE_DIR=... -DOUT=... -P package_release.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -37,24 +37,50 @@ set(ENV{SOURCE_DATE_EPOCH} 0)
 run(${OBJCOPY} --only-keep-debug ${EXE} ${OUT}/handover.exe.debug)
 run(${OBJCOPY} --strip-all --add-gnu-debuglink=${OUT}/handover.exe.debug ${EXE} ${stage}/handover.exe)
 
-# The README as Windows text, its title carrying the version.
+# README.txt is the README's sections for users, those between the lines
+# "<!-- README.txt: from here -->" and "<!-- README.txt: to here -->", under a
+# title carrying the version and above a line naming the licence, as Windows
+# text. The licence goes along as LICENSE.txt.
 file(READ ${SOURCE_DIR}/README.md readme)
-string(REGEX REPLACE "^# handover\n" "# handover ${VERSION}\n" readme "${readme}")
-if(NOT readme MATCHES "^# handover ${VERSION}\n")
+if(NOT readme MATCHES "^# handover\n")
   message(FATAL_ERROR "release: README.md does not start with the line '# handover'")
 endif()
-string(REPLACE "\n" "\r\n" readme "${readme}")
-file(WRITE ${stage}/README.txt "${readme}")
+set(from "<!-- README.txt: from here -->\n")
+set(to "<!-- README.txt: to here -->\n")
+set(user "# handover ${VERSION}\n")
+string(FIND "${readme}" "${from}" at)
+while(at GREATER -1)
+  string(LENGTH "${from}" skip)
+  math(EXPR at "${at} + ${skip}")
+  string(SUBSTRING "${readme}" ${at} -1 readme)
+  string(FIND "${readme}" "${to}" end)
+  if(end EQUAL -1)
+    message(FATAL_ERROR "release: README.md has a '${from}' line without its '${to}' line")
+  endif()
+  string(SUBSTRING "${readme}" 0 ${end} section)
+  string(APPEND user "\n${section}")
+  string(FIND "${readme}" "${from}" at)
+endwhile()
+string(APPEND user "\nhandover is under the MIT licence, in LICENSE.txt beside this file.\n")
+if(user MATCHES "\\]\\(")
+  message(FATAL_ERROR "release: README.md's sections for users hold a link, which README.txt can't resolve")
+endif()
+string(REPLACE "\n" "\r\n" user "${user}")
+file(WRITE ${stage}/README.txt "${user}")
+file(READ ${SOURCE_DIR}/LICENSE licence)
+string(REPLACE "\n" "\r\n" licence "${licence}")
+file(WRITE ${stage}/LICENSE.txt "${licence}")
 
 # git archive writes no owner and no file-system times: every member gets the
 # last commit's time and the archive comment its id; TZ=UTC, as the members'
 # DOS times are local times. The attributes leave out every tracked file, so
-# the archive holds the two added files, in this order, compressed at a
+# the archive holds the three added files, in this order, compressed at a
 # level given here rather than left to a default.
 file(WRITE ${stage}/attributes "* export-ignore\n")
 run(${CMAKE_COMMAND} -E env TZ=UTC
   ${GIT} -C ${SOURCE_DIR} -c core.attributesFile=${stage}/attributes archive --format=zip -9
-  --add-file=${stage}/handover.exe --add-file=${stage}/README.txt -o ${OUT}/${archive} HEAD)
+  --add-file=${stage}/handover.exe --add-file=${stage}/README.txt
+  --add-file=${stage}/LICENSE.txt -o ${OUT}/${archive} HEAD)
 
 set(sums "")
 foreach(file ${archive} handover.exe.debug)

@@ -97,15 +97,15 @@ constexpr std::string_view kFolderRefusedText = ConsoleText(
 constexpr std::string_view kFolderNotThereText = ConsoleText(
     "The folder on line 5 of reg.exe's listing isn't there on this computer:\r\n"
     "FolderPath and InstallPath were not written");
+constexpr std::string_view kLiveCopyKeptText = ConsoleText(
+    "EF95.LCF could not be deleted (read-only or in use), so it was not replaced");
+constexpr std::string_view kLiveCopyFolderText =
+    ConsoleText("EF95.LCF is a folder, so the live copy could not be replaced");
 constexpr std::string_view kValuesNotWrittenText = ConsoleText(
     "The edition's values under HKEY_LOCAL_MACHINE could not all be written, most\r\n"
     "likely for want of administrator rights: run handover as an administrator");
 constexpr std::string_view kMasterNotMadeText =
     ConsoleText("The master launcher file _EF95.LCF could not be made");
-constexpr std::string_view kLiveCopyKeptText = ConsoleText(
-    "EF95.LCF could not be deleted (read-only or in use), so it was not replaced");
-constexpr std::string_view kLiveCopyFolderText =
-    ConsoleText("EF95.LCF is a folder, so the live copy could not be replaced");
 constexpr std::string_view kLiveCopyNotMadeText =
     ConsoleText("The live launcher file EF95.LCF could not be made");
 constexpr std::string_view kSetupNotStartedText =

@@ -31,17 +31,22 @@ static_assert(kFolderPrefix.size() + 2 * kInstallFolderCapacity + kFolderSuffix.
 // 0x5C is no backslash, and a lead byte takes the byte after it along.
 struct FolderEnd {
   std::size_t backslashes;  // the whole-letter backslashes it ends in
+  std::size_t separators;   // the whole-letter backslashes in all of it
   bool loneLeadByte;        // its last byte is a lead byte
 };
 
 FolderEnd ReadFolderEnd(std::string_view folder, UINT ansiPage) {
-  FolderEnd end{0, false};
+  FolderEnd end{0, 0, false};
   for (std::size_t at = 0; at < folder.size(); ++at) {
     if (IsDBCSLeadByteEx(ansiPage, static_cast<BYTE>(folder[at]))) {
-      end = FolderEnd{0, at + 1 == folder.size()};
+      end.backslashes = 0;
+      end.loneLeadByte = at + 1 == folder.size();
       ++at;
+    } else if (folder[at] == '\\') {
+      ++end.backslashes;
+      ++end.separators;
     } else {
-      end.backslashes = folder[at] == '\\' ? end.backslashes + 1 : 0;
+      end.backslashes = 0;
     }
   }
   return end;
@@ -74,21 +79,19 @@ bool IsAbsolute(std::string_view folder) {
 }
 
 // True when a folder is there at the absolute `folder`, looked up without its
-// trailing backslashes (whole letters of `ansiPage`) but the one a root needs
-// ("C:" alone is the drive's current folder; "\\server\share" is looked up
-// as "\\server\share\").
+// trailing backslashes but the one a root needs ("C:" alone is the drive's
+// current folder; "\\server\share" is looked up as "\\server\share\").
 // Critical errors fail the lookup instead of asking, so an empty floppy or CD
 // drive shows no dialog; the mode is put back at once, as every command the
 // pass starts would inherit it.
+// Backslashes count only as whole letters of the ANSI page `ansiPage`.
 bool FolderIsThere(std::string_view folder, UINT ansiPage) {
+  FolderEnd end = ReadFolderEnd(folder, ansiPage);
   char path[kInstallFolderCapacity + 2];
-  std::size_t length = folder.size() - ReadFolderEnd(folder, ansiPage).backslashes;
-  std::size_t backslashes = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    path[i] = folder[i];
-    if (folder[i] == '\\') ++backslashes;
-  }
-  if (backslashes == (folder[0] == '\\' ? 3u : 0u)) path[length++] = '\\';
+  std::size_t length = folder.size() - end.backslashes;
+  for (std::size_t i = 0; i < length; ++i) path[i] = folder[i];
+  std::size_t inner = end.separators - end.backslashes;
+  if (inner == (folder[0] == '\\' ? 3u : 0u)) path[length++] = '\\';
   path[length] = '\0';
   UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS);
   DWORD attributes = GetFileAttributesA(path);

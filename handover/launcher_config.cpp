@@ -25,8 +25,8 @@ constexpr const char* kLauncherCommands[] = {
 constexpr std::size_t kRenameCommand = 4;
 constexpr std::size_t kDeleteCommand = 5;
 constexpr std::size_t kCopyCommand = 6;
-constexpr std::size_t kStartCommand = 7;
 constexpr const char* kLiveCopyName = "EF95.LCF";
+constexpr std::size_t kStartCommand = 7;
 
 // The 120 bytes that commands 1 to 4 write into the build file.
 constexpr std::string_view kMaster =

@@ -152,7 +152,6 @@ void MakeRecordedFolder(const std::string& folder) {
   std::filesystem::create_directories(path);
   if (!std::filesystem::is_directory(path)) throw std::runtime_error("could not make " + path);
 }
-
 std::vector<std::string> UnprivilegedHandover() { return Unprivileged(BinPath("handover")); }
 
 std::vector<std::string> BaseEnv() {

@@ -184,6 +184,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Page 437 has no A with tilde and no euro sign: reg.exe lists "?".
         FolderCase{"tilde_not_in_437", "C:\\Jeux\\\xC3t\xE9", true, Outcome::Refused},
         FolderCase{"euro_not_in_oem", "C:\\Games\\\x80", true, Outcome::Refused, "850:1252"},
+        // Only a folder that is there, named from the root of a drive or a share.
+        FolderCase{"not_there", "C:\\Games\\Gone", true, Outcome::NotMade},
+        FolderCase{"no_such_drive", "Q:\\Games\\Ironholder", true, Outcome::NotMade},
+        FolderCase{"a_file", "Z:\\dev\\null", true, Outcome::NotMade},
+        FolderCase{"drive_root", "C:\\", true, Outcome::Registered},
+        FolderCase{"drive_root_backslashes", "c:\\\\\\", true, Outcome::Registered},
+        FolderCase{"lower_case_drive", "c:\\Games\\Ironholder", true, Outcome::Registered},
+        FolderCase{"drive_z", "Z:\\tmp", true, Outcome::Registered},
+        FolderCase{"network_folder", "\\\\srv\\games\\Ironholder\\", true, Outcome::Registered},
+        FolderCase{"network_share", "\\\\srv\\games", true, Outcome::Registered},
+        FolderCase{"network_server", "\\\\srv\\", true, Outcome::NotThere},
+        FolderCase{"current_drive", "\\tmp", true, Outcome::NotMade},
+        FolderCase{"current_folder", ".", true, Outcome::NotMade},
         // The double-byte pages, the ANSI and the console's page alike, as on
         // East Asian Windows: a letter whose trail byte is 0x5C (the backslash's
         // byte) is no backslash to reg.exe, which reads its command line as
@@ -205,19 +218,6 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"lone_lead_byte_950", "C:\\\xA6\xA8\xA5", true, Outcome::Refused, "950:950"},
         // The same bytes in a single-byte page are two letters, the second a backslash.
         FolderCase{"trail_5c_bytes_in_1252", "C:\\Games\\\x94\x5C", true, Outcome::Registered, "1252:1252"},
-        // Only a folder that is there, named from the root of a drive or a share.
-        FolderCase{"not_there", "C:\\Games\\Gone", true, Outcome::NotMade},
-        FolderCase{"no_such_drive", "Q:\\Games\\Ironholder", true, Outcome::NotMade},
-        FolderCase{"a_file", "Z:\\dev\\null", true, Outcome::NotMade},
-        FolderCase{"drive_root", "C:\\", true, Outcome::Registered},
-        FolderCase{"drive_root_backslashes", "c:\\\\\\", true, Outcome::Registered},
-        FolderCase{"lower_case_drive", "c:\\Games\\Ironholder", true, Outcome::Registered},
-        FolderCase{"drive_z", "Z:\\tmp", true, Outcome::Registered},
-        FolderCase{"network_folder", "\\\\srv\\games\\Ironholder\\", true, Outcome::Registered},
-        FolderCase{"network_share", "\\\\srv\\games", true, Outcome::Registered},
-        FolderCase{"network_server", "\\\\srv\\", true, Outcome::NotThere},
-        FolderCase{"current_drive", "\\tmp", true, Outcome::NotMade},
-        FolderCase{"current_folder", ".", true, Outcome::NotMade},
         FolderCase{"empty", "", true, Outcome::NotFound},
         FolderCase{"missing", "", false, Outcome::NotFound}),
     [](const testing::TestParamInfo<FolderCase>& param) { return std::string(param.param.name); });

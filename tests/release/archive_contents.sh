@@ -1,7 +1,9 @@
 #!/bin/bash
-# The release archive of the version in CMakeLists.txt holds handover.exe and
-# README.txt, in that order and nothing else; the README is Windows text
-# titled with the version; handover.exe carries that version and the asInvoker
+# The release archive of the version in CMakeLists.txt holds handover.exe,
+# README.txt and LICENSE.txt, in that order and nothing else. README.txt is
+# Windows text titled with the version, for users: no link (the archive holds
+# nothing to link to), no developer command, and the exit-code table of
+# README.md's; LICENSE.txt is the repository's LICENSE. handover.exe carries that version and the asInvoker
 # manifest in its resources. (tools/test checks its imports, as for every build.)
 #   archive_contents.sh RELEASE-DIR SOURCE-DIR
 set -euo pipefail
@@ -15,15 +17,26 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 members=$(cmake -E tar tf "$archive" | tr '\n' ' ')
-[[ $members == "handover.exe README.txt " ]] || fail "members: $members"
+[[ $members == "handover.exe README.txt LICENSE.txt " ]] || fail "members: $members"
 cmake -E tar xf "$archive"
 
 [[ $(head -1 README.txt) == "# handover $version"$'\r' ]] || fail "README title: $(head -1 README.txt)"
-[[ $(grep -c $'\r$' README.txt) == $(wc -l <README.txt) ]] || fail "README.txt has lines without CR LF"
+for text in README.txt LICENSE.txt; do
+  [[ $(grep -c $'\r$' $text) == $(wc -l <$text) ]] || fail "$text has lines without CR LF"
+done
+tr -d '\r' <LICENSE.txt | cmp -s - "$source/LICENSE" || fail "LICENSE.txt is not the repository's LICENSE"
+readme=$(tr -d '\r' <README.txt)
+! grep -nE '\]\(|docs/' <<<"$readme" || fail "README.txt links to what the archive doesn't hold"
+! grep -nE 'tools/(demo|test)|cmake |ctest|git |apt-get' <<<"$readme" || fail "README.txt shows a developer command"
+# The table whose first column is headed "Exit code", as each file has it.
+exit_codes() { awk '/^\| Exit code \|/ { on = 1 } on && !/^\|/ { exit } on'; }
+[[ -n $(exit_codes <"$source/README.md") ]] || fail "README.md has no exit-code table"
+[[ $(exit_codes <<<"$readme") == "$(exit_codes <"$source/README.md")" ]] ||
+  fail "README.txt's exit-code table is not README.md's"
 
 resources=$(i686-w64-mingw32-windres -i handover.exe -O rc)
 for expected in "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
     "VALUE \"OriginalFilename\", \"handover.exe\"" 'requestedExecutionLevel level=""asInvoker""'; do
   grep -qF "$expected" <<<"$resources" || fail "no $expected in handover.exe's resources"
 done
-echo "archive_contents.sh: handover-$version-win32.zip holds handover.exe $version and README.txt"
+echo "archive_contents.sh: handover-$version-win32.zip holds handover.exe $version, README.txt and LICENSE.txt"

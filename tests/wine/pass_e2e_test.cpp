@@ -308,36 +308,6 @@ INSTANTIATE_TEST_SUITE_P(
                     NonAsciiCase{"EuroSignTheConsolePageLacks", L"C:\\Spiele\\\u20acuro\\", false}),
     ByLabel<NonAsciiCase>);
 
-using DoubleBytePage = WithTheListingTool<NonAsciiCase>;
-
-// Under East Asian Windows (wine-run --locale: 932 or 950, the console's page
-// and the ANSI one alike), a folder ending in a letter whose trail byte is
-// 0x5C, the backslash's byte (能 and 表 in 932, 功 in 950), is registered
-// exactly, with or without a trailing backslash: reg.exe reads its command
-// line as Unicode, where that byte is no backslash, and a wrongly doubled one
-// would have it take the closing quote into the data and ask whether to
-// overwrite. A folder cut inside a letter by the listing's 200 columns ends in
-// a lead byte alone, which would take the closing quote along: refused.
-TEST_P(DoubleBytePage, RegistersTheFolderExactlyOrRefusesItWithoutWaiting) {
-  ASSERT_TRUE(GetACP() == 932 || GetACP() == 950) << "ANSI page " << GetACP();
-  ASSERT_EQ(GetConsoleOutputCP(), GetACP());
-  ExpectRegisteredAsRecordedOrRefused(GetParam());
-}
-
-// 175 letters after "C:\", then 能: its lead byte is the listing's column 200.
-const std::wstring kCutInsideALetter = L"C:\\" + std::wstring(175, L'g') + L"\u80fd";
-
-INSTANTIATE_TEST_SUITE_P(
-    Folders, DoubleBytePage,
-    testing::Values(NonAsciiCase{"EndsInNou", L"C:\\Games\\\u6a5f\u80fd", true},
-                    NonAsciiCase{"EndsInNouAndABackslash", L"C:\\Games\\\u6a5f\u80fd\\", true},
-                    NonAsciiCase{"EndsInHyou", L"C:\\Games\\\u8868", true},
-                    NonAsciiCase{"EndsInHyouAndABackslash", L"C:\\Games\\\u8868\\", true},
-                    NonAsciiCase{"EndsInGong", L"C:\\\u904a\u6232\\\u6210\u529f", true},
-                    NonAsciiCase{"EndsInGongAndABackslash", L"C:\\\u904a\u6232\\\u6210\u529f\\", true},
-                    NonAsciiCase{"CutInsideALetter", kCutInsideALetter.c_str(), false}),
-    ByLabel<NonAsciiCase>);
-
 // Japanese Windows (ANSI and OEM code page 932; tests/wine/CMakeLists.txt runs
 // it under wine-run --locale ja_JP.UTF-8) has no U with diaeresis: reg.exe
 // lists the recorded folder "C:\<game in katakana>\<U-umlaut>bung\" with its
@@ -372,6 +342,36 @@ TEST(InCodePage932, AFolderWithALetterThePageLacksGetsNoLookAlike) {
       << wine_test::Utf8(exported);
   ExpectTheLinesOnTheClearedScreen({kNotThereLine});
 }
+
+using DoubleBytePage = WithTheListingTool<NonAsciiCase>;
+
+// Under East Asian Windows (wine-run --locale: 932 or 950, the console's page
+// and the ANSI one alike), a folder ending in a letter whose trail byte is
+// 0x5C, the backslash's byte (能 and 表 in 932, 功 in 950), is registered
+// exactly, with or without a trailing backslash: reg.exe reads its command
+// line as Unicode, where that byte is no backslash, and a wrongly doubled one
+// would have it take the closing quote into the data and ask whether to
+// overwrite. A folder cut inside a letter by the listing's 200 columns ends in
+// a lead byte alone, which would take the closing quote along: refused.
+TEST_P(DoubleBytePage, RegistersTheFolderExactlyOrRefusesItWithoutWaiting) {
+  ASSERT_TRUE(GetACP() == 932 || GetACP() == 950) << "ANSI page " << GetACP();
+  ASSERT_EQ(GetConsoleOutputCP(), GetACP());
+  ExpectRegisteredAsRecordedOrRefused(GetParam());
+}
+
+// 175 letters after "C:\", then 能: its lead byte is the listing's column 200.
+const std::wstring kCutInsideALetter = L"C:\\" + std::wstring(175, L'g') + L"\u80fd";
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, DoubleBytePage,
+    testing::Values(NonAsciiCase{"EndsInNou", L"C:\\Games\\\u6a5f\u80fd", true},
+                    NonAsciiCase{"EndsInNouAndABackslash", L"C:\\Games\\\u6a5f\u80fd\\", true},
+                    NonAsciiCase{"EndsInHyou", L"C:\\Games\\\u8868", true},
+                    NonAsciiCase{"EndsInHyouAndABackslash", L"C:\\Games\\\u8868\\", true},
+                    NonAsciiCase{"EndsInGong", L"C:\\\u904a\u6232\\\u6210\u529f", true},
+                    NonAsciiCase{"EndsInGongAndABackslash", L"C:\\\u904a\u6232\\\u6210\u529f\\", true},
+                    NonAsciiCase{"CutInsideALetter", kCutInsideALetter.c_str(), false}),
+    ByLabel<NonAsciiCase>);
 
 // A folder named tsl_temp.txt keeps the query's output out and the file from
 // being opened: the message and its cause stand in the top-left cell of the
@@ -607,6 +607,7 @@ constexpr const char* kSetupNotStartedLine = "The setup tool KNXSETUP.EXE could 
 // exit code stays 0, and the cleared screen says the values were not written.
 TEST(PassUnderWine, WhereRegExeMayNotWriteThePassSaysSoAfterTheFinalClear) {
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
+  wine_test::MakeRecordedFolder("C:\\Games\\Ironholder");
   wine_test::ListingToolFirst refusingTool(true);
   ScratchDir scratch;
   Prepare(scratch);
@@ -620,6 +621,7 @@ TEST(PassUnderWine, WhereRegExeMayNotWriteThePassSaysSoAfterTheFinalClear) {
 // pass is done, the exit code stays 0, and the cleared screen says so.
 TEST(PassUnderWine, WithoutASetupToolThePassSaysSoAfterTheFinalClear) {
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
+  wine_test::MakeRecordedFolder("C:\\Games\\Ironholder");
   wine_test::ListingToolFirst listingTool;
   ScratchDir scratch;
   wine_test::FillScreen('#', kTextAttribute, {10, 5});
@@ -834,6 +836,7 @@ TEST(PassUnderWine, AHiddenOrSystemLeftoverListingIsNeverRegistered) {
 // keeps the folder and its file, and says the live copy was not replaced.
 TEST(PassUnderWine, AFolderNamedLikeTheLiveCopyHoldsNoPass) {
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+  wine_test::MakeRecordedFolder("C:\\Games\\Ironholder\\");
   ScratchDir scratch;
   ASSERT_TRUE(CreateDirectoryA(scratch.File("EF95.LCF").c_str(), nullptr));
   scratch.Write("EF95.LCF\\notes.txt", "mine");

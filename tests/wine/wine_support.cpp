@@ -25,12 +25,12 @@ DWORD RunAndWait(const std::string& program, const std::string& commandLine,
 }  // namespace
 
 HANDLE Start(const std::string& program, std::string commandLine, const std::string& folder,
-             STARTUPINFOA& startup) {
+             STARTUPINFOA& startup, DWORD flags) {
   PROCESS_INFORMATION process{};
   startup.cb = sizeof startup;
   BOOL inherits = (startup.dwFlags & STARTF_USESTDHANDLES) != 0 ? TRUE : FALSE;
-  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, inherits, 0, nullptr,
-                      folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, inherits, flags,
+                      nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
     return nullptr;
   }
   CloseHandle(process.hThread);

@@ -35,9 +35,10 @@ bool WaitForLines(const std::string& path, std::size_t lines, double seconds);
 // Starts `commandLine` with `program` in `folder` (empty: this program's
 // current folder), without waiting; the
 // process, or null when it could not start. The standard handles in `startup`
-// (STARTF_USESTDHANDLES) are inherited, no other handle is.
+// (STARTF_USESTDHANDLES) are inherited, no other handle is; `flags` are
+// CreateProcess's creation flags.
 HANDLE Start(const std::string& program, std::string commandLine, const std::string& folder,
-             STARTUPINFOA& startup);
+             STARTUPINFOA& startup, DWORD flags = 0);
 
 // Waits up to `milliseconds` for `process` to end and closes it; its exit
 // code, or 0xFFFFFFFF when it did not end in time.
