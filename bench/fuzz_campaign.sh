@@ -51,7 +51,7 @@ out=$(cd "$out" && pwd)
 
 campaign() {
   local name=$1 options=(-runs="$runs" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048)
-  [[ $name == chain ]] && options+=(-max_len=300)
+  [[ $name == chain ]] && options+=(-max_len=302)
   [[ -f fuzz/dict/$name.dict ]] && options+=(-dict="fuzz/dict/$name.dict")
   mkdir -p "$out/work/$name"
   local status=0

@@ -46,7 +46,7 @@ run() {
   mkdir -p "$tree/corpus"
   [[ $start_from == empty ]] || cp "fuzz/corpus/$target"/* "$tree/corpus/"
   local options=(-max_total_time="$limit" -max_len=4096)
-  [[ $target == chain ]] && options=(-max_total_time="$limit" -max_len=300)
+  [[ $target == chain ]] && options=(-max_total_time="$limit" -max_len=302)
   [[ -f fuzz/dict/$target.dict ]] && options+=(-dict="fuzz/dict/$target.dict")
   start=$(date +%s.%N)
   "$tree/build/bin/${target}_fuzzer" "${options[@]}" -artifact_prefix="$tree/" "$tree/corpus" \

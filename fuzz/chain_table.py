@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the Windows tests' table of folder texts (tests/wine/registration_folders.txt)
-from chain fuzzer corpus folders: each input's folder as the pass takes it (the first
-300 bytes, up to the first CR or LF, at most 179 characters), in hexadecimal, one a
+from chain fuzzer corpus folders: each input's folder as the pass takes it (after the
+2 bytes of scenario and parameter, the first 300 bytes, up to the first CR or LF, at
+most 179 characters), in hexadecimal, one a
 line, without repeats, shortest first, at most 400 of them.
 
 Usage: fuzz/chain_table.py CORPUS_FOLDER...
@@ -13,7 +14,7 @@ TABLE = pathlib.Path(__file__).resolve().parent.parent / "tests/wine/registratio
 
 
 def taken_folder(stored: bytes) -> bytes:
-    stored = stored[:300]
+    stored = stored[2:302]
     for end in (b"\r", b"\n"):
         stored = stored.split(end, 1)[0]
     return stored[:179]
