@@ -19,7 +19,7 @@ faults=(
   "cursor_limit_32768|cursor_reply|platform/posix/console_model.cpp|if (value > 32767) return false;|if (value > 32768) return false;"
   "backspace_at_column_1|console|platform/console_screen.cpp|if (ConsoleState.cursorColumn > ConsoleState.areaLeft) --ConsoleState.cursorColumn;|--ConsoleState.cursorColumn;"
   "line_cap_9|lookup|handover/install_folder.cpp|} while (QueryLineCount < kQueryLineSlots &&|} while (QueryLineCount < kQueryLineSlots - 1 \&\&"
-  "trailing_backslashes_kept_single|chain|handover/edition_registration.cpp|command += folder.substr(folder.size() - TrailingBackslashes(folder));|command += folder.substr(folder.size() - TrailingBackslashes(folder), 0);"
+  "trailing_backslashes_kept_single|chain|handover/edition_registration.cpp|ReadFolderEnd(folder, ansiPage).backslashes, kFolderSuffix);|0, kFolderSuffix);"
 )
 
 escape() { printf '%s' "$1" | sed 's/[][\.*^$/]/\\&/g'; }
