@@ -99,8 +99,9 @@ constexpr std::string_view kFolderNotThereText = ConsoleText(
     "FolderPath and InstallPath were not written");
 constexpr std::string_view kLiveCopyKeptText = ConsoleText(
     "EF95.LCF could not be deleted (read-only or in use), so it was not replaced");
+// Followed by the launcher name the folder has (at most 9 characters: _EF95.LCH).
 constexpr std::string_view kLiveCopyFolderText =
-    ConsoleText("EF95.LCF is a folder, so the live copy could not be replaced");
+    ConsoleText("The live copy EF95.LCF was not replaced: there is a folder named ", 9);
 constexpr std::string_view kValuesNotWrittenText = ConsoleText(
     "The edition's values under HKEY_LOCAL_MACHINE could not all be written, most\r\n"
     "likely for want of administrator rights: run handover as an administrator");

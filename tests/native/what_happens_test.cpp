@@ -52,7 +52,9 @@ const std::string kNotThereLine =
     "FolderPath and InstallPath were not written";
 const std::string kLiveCopyKeptLine =
     "EF95.LCF could not be deleted (read-only or in use), so it was not replaced";
-const std::string kLiveCopyFolderLine = "EF95.LCF is a folder, so the live copy could not be replaced";
+// Followed by the launcher name that a folder has.
+const std::string kLiveCopyFolderLine =
+    "The live copy EF95.LCF was not replaced: there is a folder named ";
 const std::string kLeftoverLine =
     "tsl_temp.txt is left from an earlier run and can't be replaced: delete it";
 const std::string kValuesNotWrittenLine =
@@ -405,21 +407,57 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param.param.name);
     });
 
-// del of a folder asks "...\EF95.LCF\*, Are you sure (Y/N)?", on a terminal
-// whose input never comes: neither del nor copy runs, the folder and what it
-// holds stay, and the line after the final clear says why.
-TEST_F(WhatHappens, AFolderNamedLikeTheLiveCopyHoldsNoPass) {
-  std::filesystem::create_directory(folder.File("EF95.LCF"));
-  e2e::WriteFileBytes(folder.File("EF95.LCF/notes.txt"), "mine");
+struct FolderInTheWayCase {
+  const char* name;  // the launcher name a folder has
+  bool masterMade;   // whether the pass still builds the master
+};
+
+void PrintTo(const FolderInTheWayCase& c, std::ostream* out) { *out << c.name; }
+
+class FolderInTheWay : public WhatHappens, public testing::WithParamInterface<FolderInTheWayCase> {};
+
+// A folder with a launcher name keeps del and copy from running: del of a
+// folder asks "...\NAME\*, Are you sure (Y/N)?" on a terminal whose input
+// never comes; copy of one appends its files into the live copy (copy /?);
+// a folder as build file or master leaves no master to copy. The old live
+// copy and the folder's files stay, the setup tool starts, and the lines
+// after the final clear name the folder (and say the master is not there).
+TEST_P(FolderInTheWay, KeepsTheOldLiveCopyAndSaysWhy) {
+  const FolderInTheWayCase& c = GetParam();
+  const std::string name = c.name;
+  std::filesystem::create_directory(folder.File(name));
+  e2e::WriteFileBytes(folder.File(name + "/a.txt"), "one");
+  e2e::WriteFileBytes(folder.File(name + "/b.txt"), "two");
+  bool oldLiveCopy = name != "EF95.LCF";
+  if (oldLiveCopy) e2e::WriteFileBytes(folder.File("EF95.LCF"), "old live copy\r\n");
   e2e::RunResult run = Pass(Options());
   ASSERT_FALSE(run.killed) << "the pass waited on a question: " << run.out;
   EXPECT_EQ(run.exitCode, 0);
-  ExpectShown(run, {kLiveCopyFolderLine});
-  EXPECT_EQ(e2e::ReadFileBytes(folder.File("EF95.LCF/notes.txt")), "mine");
-  EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCF")).size(), 120u);
+  std::vector<std::string> shown;
+  if (!c.masterMade) shown.push_back(kMasterNotMadeLine);
+  shown.push_back(kLiveCopyFolderLine + name);
+  ExpectShown(run, shown);
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File(name + "/a.txt")), "one");
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File(name + "/b.txt")), "two");
+  if (oldLiveCopy) {
+    EXPECT_EQ(e2e::ReadFileBytes(folder.File("EF95.LCF")), "old live copy\r\n");
+  }
+  if (c.masterMade) {
+    EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCF")), kLauncherFile);
+  }
   EXPECT_EQ(Edition("FolderPath"), kRecordedFolder);
   EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), 1, 10.0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderInTheWay,
+                         testing::Values(FolderInTheWayCase{"_EF95.LCH", false},
+                                         FolderInTheWayCase{"_EF95.LCF", false},
+                                         FolderInTheWayCase{"EF95.LCF", true}),
+                         [](const testing::TestParamInfo<FolderInTheWayCase>& param) {
+                           std::string name = param.param.name;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
 
 // A live copy that a scanner holds with FILE_SHARE_DELETE stays delete
 // pending for a moment after del (its attributes refused): the pass waits
@@ -491,6 +529,7 @@ struct FailedStepCase {
   mode_t mode;           // its permissions
   bool registryLocked;   // the registry file one the pass's user may not write
   std::vector<std::string> shown;
+  const char* endsAs = nullptr;  // the name the file holds its bytes under after; null: `file`
 };
 
 void PrintTo(const FailedStepCase& c, std::ostream* out) { *out << c.name; }
@@ -522,7 +561,7 @@ TEST_P(FailedSteps, AreEachShownAfterTheFinalClear) {
     EXPECT_EQ(Edition("VexwallInstalled"), "1");
   }
   if (c.file != nullptr) {
-    EXPECT_EQ(e2e::ReadFileBytes(folder.File(c.file)), c.bytes);
+    EXPECT_EQ(e2e::ReadFileBytes(folder.File(c.endsAs != nullptr ? c.endsAs : c.file)), c.bytes);
   }
   EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), 1, 10.0));
 }
@@ -534,6 +573,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Its echo lines are refused, so it stays half and is never renamed.
         FailedStepCase{"read_only_half_build_file", "_EF95.LCH", "RUN = . ef95.dat\r\n", 0444,
                        false, {kMasterNotMadeLine, kLiveCopyNotMadeLine}},
+        // Its echo lines are refused too, but it holds the whole master, as a
+        // copy from a CD keeps the attribute: it is read, not written, and published.
+        FailedStepCase{"read_only_whole_build_file", "_EF95.LCH", kLauncherFile, 0444, false,
+                       {}, "EF95.LCF"},
         // The copy can't read it.
         FailedStepCase{"unreadable_master", "_EF95.LCF", kLauncherFile, 0200, false,
                        {kLiveCopyNotMadeLine}}),
