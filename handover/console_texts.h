@@ -79,6 +79,11 @@ constexpr std::string_view kClearAttributesText = ConsoleText(
                           kLastNameSeparator.size() + kSystemName.size() +
                           kAttributesWord.size() + kClearAttributesEnd.size());
 
+// A leftover tsl_temp.txt that another program holds, so the query can't replace it.
+constexpr std::string_view kHeldListingText = ConsoleText(
+    "tsl_temp.txt is left from an earlier run and another program holds it open:\r\n"
+    "close that program, delete tsl_temp.txt and run handover again");
+
 // Below "Error opening file tsl_temp.txt": why the listing could not be opened.
 constexpr std::string_view kComspecNotSetText =
     ConsoleText("COMSPEC is not set, so the registry query could not run");

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos_attributes_or_skip.h"
@@ -20,6 +22,7 @@
 #include "registry.h"
 #include "registry_text.h"
 #include "vt_screen.h"
+#include "win32.h"
 
 namespace {
 
@@ -359,6 +362,44 @@ TEST_F(WhatHappens, ALeftoverListingThatCannotBeReplacedIsNotRegistered) {
               (std::vector<std::string>{"KNXSETUP.EXE", "_EF95.LCK", "tsl_temp.txt"}));
     std::remove(folder.File("tsl_temp.txt").c_str());
     std::remove(folder.File("_EF95.LCK").c_str());
+  }
+}
+
+// A tsl_temp.txt left by an earlier pass, naming a folder that is there, and
+// held by another program without sharing from before the pass: the query's
+// ">" can't replace it while it is held, and the listing's own retries would
+// read it once the holder lets go. A hold that ends within 2 s is waited out
+// before any command, and the query's listing is registered; one that lasts
+// ends the pass before any command. The earlier folder is never registered.
+TEST_F(WhatHappens, AHeldLeftoverListingIsNeverRegistered) {
+  const std::string staleFolder = "D:\\Stale";
+  e2e::MakeRecordedFolder(staleFolder);
+  const std::string stale = Listing(ValueLine(staleFolder));
+  for (int holdMilliseconds : {4000, 1000}) {
+    SCOPED_TRACE("held for " + std::to_string(holdMilliseconds) + " ms");
+    e2e::WriteFileBytes(folder.File("tsl_temp.txt"), stale);
+    HANDLE held = CreateFileA(folder.File("tsl_temp.txt").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread holder([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(holdMilliseconds));
+      CloseHandle(held);
+    });
+    e2e::RunResult run = Pass(Options());
+    holder.join();
+    if (holdMilliseconds < 2000) {
+      EXPECT_EQ(run.exitCode, 0);
+      ExpectShown(run, {});
+      ExpectCompleted(kRecordedFolder);
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1);
+    ExpectShown(run, {"tsl_temp.txt is left from an earlier run and another program holds it open:\r\n"
+                      "close that program, delete tsl_temp.txt and run handover again"},
+                false);
+    EXPECT_EQ(e2e::ReadFileBytes(Registry()), kSeed);
+    EXPECT_EQ(e2e::ReadFileBytes(folder.File("tsl_temp.txt")), stale);
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"KNXSETUP.EXE", "_EF95.LCK", "tsl_temp.txt"}));
   }
 }
 

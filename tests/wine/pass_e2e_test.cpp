@@ -819,6 +819,61 @@ TEST(AsAUserWhoIsNotRoot, AReadOnlyBuildFileHoldingTheWholeMasterIsPublished) {
   SetFileAttributesA(scratch.File("EF95.LCF").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A tsl_temp.txt left from an earlier run, naming a folder that is there,
+// held without sharing by another program (hold_file.exe) from before the
+// pass: cmd.exe's ">" can't replace it while it is held, and the listing's
+// own retries would read it once the holder lets go. Held for a moment, the
+// pass waits it out and registers the folder the query lists; held for
+// longer than 2 s, it says another program holds the leftover and ends with
+// 1 before any command. The earlier folder is never registered.
+TEST(PassUnderWine, AHeldLeftoverListingIsNeverRegistered) {
+  wine_test::MakeRecordedFolder("C:\\Old\\");
+  wine_test::MakeRecordedFolder("C:\\Games\\Ironholder\\");
+  for (const char* holdMilliseconds : {"10000", "300"}) {
+    SCOPED_TRACE(std::string("held for ") + holdMilliseconds + " ms");
+    bool lasts = std::strcmp(holdMilliseconds, "10000") == 0;
+    ScratchDir scratch;
+    TempFolder outside;
+    const std::string leftover =
+        "\r\n! REG.EXE VERSION 3.0\r\n\r\nHKEY_LOCAL_MACHINE\\" + std::string(kSourceKey) +
+        "\r\n    ef_folder\tREG_SZ\tC:\\Old\\\r\n\r\n";
+    scratch.Write("tsl_temp.txt", leftover);
+    wine_test::ListingToolFirst listingTool;
+    wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+    Prepare(scratch);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    HANDLE holder = wine_test::Start(
+        wine_test::BinDir() + "\\hold_file.exe",
+        "hold_file.exe tsl_temp.txt " + std::string(holdMilliseconds) + " " + outside.File("ready"),
+        scratch.File(""), startup);
+    ASSERT_NE(holder, nullptr);
+    for (int i = 0; i < 200 && !wine_test::Exists(outside.File("ready")); ++i) Sleep(50);
+    ASSERT_TRUE(wine_test::Exists(outside.File("ready")));
+
+    DWORD code = RunHandover(scratch);
+    EXPECT_EQ(wine_test::WaitForExit(holder, 20000), 0u);
+
+    if (!lasts) {
+      EXPECT_EQ(code, 0u);
+      ExpectTheLinesOnTheClearedScreen({});
+      ExpectLauncherFilesAndOneSetupStart(scratch);
+      DWORD type = 0;
+      std::string data;
+      ASSERT_TRUE(wine_test::QueryValue(kEditionKey, "FolderPath", &type, &data));
+      EXPECT_EQ(data, std::string("C:\\Games\\Ironholder\\") + '\0');
+      continue;
+    }
+    EXPECT_EQ(code, 1u);
+    EXPECT_TRUE(ScreenShows("tsl_temp.txt is left from an earlier run and another program holds "
+                            "it open:\r\nclose that program, delete tsl_temp.txt and run handover "
+                            "again"));
+    EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
+    EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));
+    EXPECT_EQ(scratch.Read("tsl_temp.txt"), leftover);
+  }
+}
+
 // A hidden or system tsl_temp.txt left from an earlier run: Wine's cmd.exe
 // would replace it, but CreateFile's documentation has CREATE_ALWAYS with
 // FILE_ATTRIBUTE_NORMAL refuse it, as cmd.exe's ">" opens its file. The pass
