@@ -193,6 +193,19 @@ class WhatHappens : public testing::Test {
     EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), 1, 10.0));
   }
 
+  // A pass that refused the leftover listing `stale` before any command: exit
+  // code 1, `lines` where the cursor stood, the registry and the leftover as
+  // they were, and nothing new in the folder but the lock file.
+  void ExpectLeftoverRefused(const e2e::RunResult& run, const std::vector<std::string>& lines,
+                             const std::string& stale) const {
+    EXPECT_EQ(run.exitCode, 1);
+    ExpectShown(run, lines, false);
+    EXPECT_EQ(e2e::ReadFileBytes(Registry()), kSeed);
+    EXPECT_EQ(e2e::ReadFileBytes(folder.File("tsl_temp.txt")), stale);
+    EXPECT_EQ(FolderEntries(),
+              (std::vector<std::string>{"KNXSETUP.EXE", "_EF95.LCK", "tsl_temp.txt"}));
+  }
+
   e2e::ScratchDir folder;
   e2e::ScratchDir registryFolder;
 };
@@ -351,15 +364,11 @@ TEST_F(WhatHappens, ALeftoverListingThatCannotBeReplacedIsNotRegistered) {
     chmod(folder.File("tsl_temp.txt").c_str(), leftover.fileMode);
     std::vector<std::string> argv = {e2e::BinPath("handover")};
     if (leftover.unprivileged) argv = e2e::UnprivilegedHandover();
-    e2e::RunResult run = Pass(Options(), argv);
-    EXPECT_EQ(run.exitCode, 1);
-    ExpectShown(run, {"tsl_temp.txt is left from an earlier run and can't be replaced: delete it\r\n"
-                      "(or clear its read-only attribute) and run handover again"},
-                false);
-    EXPECT_EQ(e2e::ReadFileBytes(Registry()), kSeed);
-    EXPECT_EQ(e2e::ReadFileBytes(folder.File("tsl_temp.txt")), stale);
-    EXPECT_EQ(FolderEntries(),
-              (std::vector<std::string>{"KNXSETUP.EXE", "_EF95.LCK", "tsl_temp.txt"}));
+    ExpectLeftoverRefused(
+        Pass(Options(), argv),
+        {"tsl_temp.txt is left from an earlier run and can't be replaced: delete it\r\n"
+         "(or clear its read-only attribute) and run handover again"},
+        stale);
     std::remove(folder.File("tsl_temp.txt").c_str());
     std::remove(folder.File("_EF95.LCK").c_str());
   }
@@ -393,13 +402,11 @@ TEST_F(WhatHappens, AHeldLeftoverListingIsNeverRegistered) {
       ExpectCompleted(kRecordedFolder);
       continue;
     }
-    EXPECT_EQ(run.exitCode, 1);
-    ExpectShown(run, {"tsl_temp.txt is left from an earlier run and another program holds it open:\r\n"
-                      "close that program, delete tsl_temp.txt and run handover again"},
-                false);
-    EXPECT_EQ(e2e::ReadFileBytes(Registry()), kSeed);
-    EXPECT_EQ(e2e::ReadFileBytes(folder.File("tsl_temp.txt")), stale);
-    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"KNXSETUP.EXE", "_EF95.LCK", "tsl_temp.txt"}));
+    ExpectLeftoverRefused(
+        run,
+        {"tsl_temp.txt is left from an earlier run and another program holds it open:\r\n"
+         "close that program, delete tsl_temp.txt and run handover again"},
+        stale);
   }
 }
 
@@ -424,12 +431,7 @@ TEST_P(HiddenLeftover, IsNotRegisteredAndItsAttributesAreNamed) {
   e2e::WriteFileBytes(folder.File("tsl_temp.txt"), stale);
   SET_DOS_ATTRIBUTES_OR_SKIP(folder.File("tsl_temp.txt"), c.dosAttrib);
   if (c.readOnly) chmod(folder.File("tsl_temp.txt").c_str(), 0444);
-  e2e::RunResult run = Pass(Options());
-  EXPECT_EQ(run.exitCode, 1);
-  ExpectShown(run, {kLeftoverLine, c.clearLine}, false);
-  EXPECT_EQ(e2e::ReadFileBytes(Registry()), kSeed);
-  EXPECT_EQ(e2e::ReadFileBytes(folder.File("tsl_temp.txt")), stale);
-  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"KNXSETUP.EXE", "_EF95.LCK", "tsl_temp.txt"}));
+  ExpectLeftoverRefused(Pass(Options()), {kLeftoverLine, c.clearLine}, stale);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -764,6 +764,17 @@ TEST(In64BitWindows, ThePassWritesItsValuesInThe32BitViewOnly) {
   }
 }
 
+// Writes `bytes` into `name` and gives it the read-only attribute; false when
+// it still opens for writing, as it does for root under Wine.
+bool WriteReadOnly(const ScratchDir& scratch, const std::string& name, const std::string& bytes) {
+  scratch.Write(name, bytes);
+  if (!SetFileAttributesA(scratch.File(name).c_str(), FILE_ATTRIBUTE_READONLY)) return false;
+  HANDLE writer = CreateFileA(scratch.File(name).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  return writer == INVALID_HANDLE_VALUE;
+}
+
 // Run as a user who is not root (tests/wine/CMakeLists.txt runs it so; as
 // root Wine lets a redirection replace a read-only file): a read-only
 // tsl_temp.txt left from an earlier run, naming another folder on line 5,
@@ -774,12 +785,8 @@ TEST(AsAUserWhoIsNotRoot, ALeftoverReadOnlyListingIsNeverRegistered) {
   const std::string leftover =
       "\r\n! REG.EXE VERSION 3.0\r\n\r\nHKEY_LOCAL_MACHINE\\" + std::string(kSourceKey) +
       "\r\n    ef_folder\tREG_SZ\tD:\\Stale\\\r\n\r\n";
-  scratch.Write("tsl_temp.txt", leftover);
-  ASSERT_TRUE(SetFileAttributesA(scratch.File("tsl_temp.txt").c_str(), FILE_ATTRIBUTE_READONLY));
-  HANDLE writer = CreateFileA(scratch.File("tsl_temp.txt").c_str(), GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
-  ASSERT_EQ(writer, INVALID_HANDLE_VALUE) << "a read-only file opens for writing: run as a user who is not root";
+  ASSERT_TRUE(WriteReadOnly(scratch, "tsl_temp.txt", leftover))
+      << "a read-only file opens for writing: run as a user who is not root";
   wine_test::ListingToolFirst listingTool;
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
   Prepare(scratch);
@@ -800,12 +807,8 @@ TEST(AsAUserWhoIsNotRoot, ALeftoverReadOnlyListingIsNeverRegistered) {
 // lines, but it is read as it stands, not opened for writing, and published.
 TEST(AsAUserWhoIsNotRoot, AReadOnlyBuildFileHoldingTheWholeMasterIsPublished) {
   ScratchDir scratch;
-  scratch.Write("_EF95.LCH", kLauncherFile);
-  ASSERT_TRUE(SetFileAttributesA(scratch.File("_EF95.LCH").c_str(), FILE_ATTRIBUTE_READONLY));
-  HANDLE writer = CreateFileA(scratch.File("_EF95.LCH").c_str(), GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
-  ASSERT_EQ(writer, INVALID_HANDLE_VALUE) << "a read-only file opens for writing: run as a user who is not root";
+  ASSERT_TRUE(WriteReadOnly(scratch, "_EF95.LCH", kLauncherFile))
+      << "a read-only file opens for writing: run as a user who is not root";
   wine_test::ListingToolFirst listingTool;
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
   wine_test::MakeRecordedFolder("C:\\Games\\Ironholder\\");
