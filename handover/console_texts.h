@@ -79,6 +79,11 @@ constexpr std::string_view kClearAttributesText = ConsoleText(
                           kLastNameSeparator.size() + kSystemName.size() +
                           kAttributesWord.size() + kClearAttributesEnd.size());
 
+// A leftover tsl_temp.txt that another program holds, so the query can't replace it.
+constexpr std::string_view kHeldListingText = ConsoleText(
+    "tsl_temp.txt is left from an earlier run and another program holds it open:\r\n"
+    "close that program, delete tsl_temp.txt and run handover again");
+
 // Below "Error opening file tsl_temp.txt": why the listing could not be opened.
 constexpr std::string_view kComspecNotSetText =
     ConsoleText("COMSPEC is not set, so the registry query could not run");
@@ -99,8 +104,9 @@ constexpr std::string_view kFolderNotThereText = ConsoleText(
     "FolderPath and InstallPath were not written");
 constexpr std::string_view kLiveCopyKeptText = ConsoleText(
     "EF95.LCF could not be deleted (read-only or in use), so it was not replaced");
+// Followed by the launcher name the folder has (at most 9 characters: _EF95.LCH).
 constexpr std::string_view kLiveCopyFolderText =
-    ConsoleText("EF95.LCF is a folder, so the live copy could not be replaced");
+    ConsoleText("The live copy EF95.LCF was not replaced: there is a folder named ", 9);
 constexpr std::string_view kValuesNotWrittenText = ConsoleText(
     "The edition's values under HKEY_LOCAL_MACHINE could not all be written, most\r\n"
     "likely for want of administrator rights: run handover as an administrator");

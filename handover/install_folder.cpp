@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "brief_hold.h"
 #include "command_runner.h"
 #include "console_screen.h"
 #include "console_texts.h"
@@ -31,8 +32,10 @@ TextFile queryFile;
 // read-only, and hidden or system, which CreateFile's CREATE_ALWAYS refuses
 // too. A file that can't be opened for writing otherwise (another user's)
 // counts as read-only. 0 when there is none, or it is a folder, which holds
-// no listing at all.
-DWORD ListingBlockers() {
+// no listing at all. `held` is set when another program holds it without
+// write sharing past a brief hold, which the redirection can't open either.
+DWORD ListingBlockers(bool& held) {
+  held = false;
   DWORD attributes = GetFileAttributesA(kListingName);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return 0;
@@ -40,13 +43,16 @@ DWORD ListingBlockers() {
   DWORD blockers =
       attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   if (blockers != 0) return blockers;
-  HANDLE file = CreateFileA(kListingName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return GetLastError() == ERROR_ACCESS_DENIED ? FILE_ATTRIBUTE_READONLY : 0;
-  }
-  CloseHandle(file);
-  return 0;
+  DWORD error = ERROR_SUCCESS;
+  WaitOutBriefHold([&] {
+    HANDLE file = CreateFileA(kListingName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return error != ERROR_SHARING_VIOLATION;
+  });
+  held = error == ERROR_SHARING_VIOLATION;
+  return error == ERROR_ACCESS_DENIED ? FILE_ATTRIBUTE_READONLY : 0;
 }
 
 // "(or clear its read-only, hidden and system attributes) and run handover
@@ -105,7 +111,12 @@ bool ReadQueryFile(const BoundedText<255>& name) {
 }
 
 void ReadInstallFolder() {
-  DWORD blockers = ListingBlockers();
+  bool held = false;
+  DWORD blockers = ListingBlockers(held);
+  if (held) {
+    ConsoleWriteLine(kHeldListingText);
+    ExitWithCode(1);
+  }
   if (blockers != 0) {
     ConsoleWriteLine(kLeftoverListingText);
     ConsoleWriteLine(ClearAttributesLine(blockers).View());

@@ -19,7 +19,8 @@ extern std::int32_t QueryLineCount;
 // Queries the registry into "tsl_temp.txt", reads it back, deletes it and sets
 // InstallFolder from line 5, column 22. Ends the tool with exit code 1 before
 // the query when a leftover "tsl_temp.txt" can't be replaced (a line names
-// its read-only, hidden or system attribute), and after it
+// its read-only, hidden or system attribute, or says that another program
+// holds it), and after it
 // when the file can't be opened (with a line naming the cause); a failed read
 // ends it with the fatal report.
 void ReadInstallFolder();

@@ -4,13 +4,18 @@
 enum class LiveCopy {
   Replaced,        // deleted and copied afresh from the master
   Kept,            // del could not remove it: kept as it was, not copied over
-  FolderInTheWay,  // "EF95.LCF" is a folder: neither deleted nor copied onto
+  FolderInTheWay,  // a launcher name is a folder's: neither deleted nor copied onto
+};
+
+struct LauncherOutcome {
+  LiveCopy live;
+  const char* folder;  // FolderInTheWay: the launcher name the folder has
+  bool setupFailed;    // the start of the setup tool failed
 };
 
 // Builds the master "_EF95.LCF" once, replaces the live copy "EF95.LCF" and
 // starts "KNXSETUP.EXE", all as interpreter commands; the rename that
 // publishes the master is left out while "_EF95.LCH" is there and is not the
-// whole master, flushed. Says what became of the live copy. `setupFailed` is
-// set when the start of the setup tool failed; the other commands' results
-// are ignored.
-LiveCopy PrepareLauncherConfig(bool& setupFailed);
+// whole master, flushed. Says what became of the live copy and whether the
+// start of the setup tool failed; the other commands' results are ignored.
+LauncherOutcome PrepareLauncherConfig();

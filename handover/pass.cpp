@@ -36,8 +36,8 @@ bool FileIsThere(const char* name) {
 // After the final clear: what the pass could not do, one line each, in the
 // order of the pass. The launcher files are judged by what is there, as del
 // and ren end with exit code 0 when they fail.
-void ShowWhatWasLeftUndone(FolderRegistration folder, bool valuesFailed, LiveCopy live,
-                           bool setupFailed) {
+void ShowWhatWasLeftUndone(FolderRegistration folder, bool valuesFailed,
+                           const LauncherOutcome& launcher) {
   if (folder == FolderRegistration::NotFound) {
     ConsoleWriteLine(kFolderNotFoundText);
   } else if (folder == FolderRegistration::Refused) {
@@ -47,14 +47,16 @@ void ShowWhatWasLeftUndone(FolderRegistration folder, bool valuesFailed, LiveCop
   }
   if (valuesFailed) ConsoleWriteLine(kValuesNotWrittenText);
   if (!FileIsThere("_EF95.LCF")) ConsoleWriteLine(kMasterNotMadeText);
-  if (live == LiveCopy::Kept) {
+  if (launcher.live == LiveCopy::Kept) {
     ConsoleWriteLine(kLiveCopyKeptText);
-  } else if (live == LiveCopy::FolderInTheWay) {
-    ConsoleWriteLine(kLiveCopyFolderText);
+  } else if (launcher.live == LiveCopy::FolderInTheWay) {
+    BoundedText<kConsoleTextWidth> line(kLiveCopyFolderText);
+    line.Append(launcher.folder);
+    ConsoleWriteLine(line.View());
   } else if (!FileIsThere("EF95.LCF")) {
     ConsoleWriteLine(kLiveCopyNotMadeText);
   }
-  if (setupFailed) ConsoleWriteLine(kSetupNotStartedText);
+  if (launcher.setupFailed) ConsoleWriteLine(kSetupNotStartedText);
 }
 
 }  // namespace
@@ -77,9 +79,8 @@ void RunPass() {
   ReadInstallFolder();
   bool valuesFailed = false;
   FolderRegistration folder = RegisterEdition(valuesFailed);
-  bool setupFailed = false;
-  LiveCopy live = PrepareLauncherConfig(setupFailed);
+  LauncherOutcome launcher = PrepareLauncherConfig();
   ClearScreen();
-  ShowWhatWasLeftUndone(folder, valuesFailed, live, setupFailed);
+  ShowWhatWasLeftUndone(folder, valuesFailed, launcher);
   ExitWithCode(folder == FolderRegistration::NotFound ? kFolderNotFoundExit : 0);
 }

@@ -19,17 +19,21 @@ bool OpenFailed(TextFile& file) {
   return false;
 }
 
-// True when a byte is waiting at file.position, refilling the buffer with one
-// ReadFile when it is used up; false at the end of the file.
-bool HaveByte(TextFile& file) {
-  if (file.position < file.fill) return true;
+// Refills the used-up buffer with one ReadFile; false when the read failed.
+bool Refill(TextFile& file) {
   DWORD got = 0;
-  if (ReadFile(file.handle, file.buffer, kTextBufferSize, &got, nullptr) == FALSE) {
-    ReportFatalIo(IoErrorNumber(GetLastError()));
-  }
+  if (ReadFile(file.handle, file.buffer, kTextBufferSize, &got, nullptr) == FALSE) return false;
   file.fill = got;
   file.position = 0;
-  return got > 0;
+  return true;
+}
+
+// True when a byte is waiting at file.position, refilling the buffer when it
+// is used up; false at the end of the file.
+bool HaveByte(TextFile& file) {
+  if (file.position < file.fill) return true;
+  if (!Refill(file)) ReportFatalIo(IoErrorNumber(GetLastError()));
+  return file.fill > 0;
 }
 
 }  // namespace
@@ -92,10 +96,14 @@ std::size_t ReadTextLineChars(TextFile& file, char* chars, std::size_t capacity)
   return length;
 }
 
-std::size_t ReadTextBytes(TextFile& file, char* bytes, std::size_t capacity) {
-  std::size_t length = 0;
-  while (length < capacity && HaveByte(file)) bytes[length++] = static_cast<char>(file.buffer[file.position++]);
-  return length;
+bool ReadTextBytes(TextFile& file, char* bytes, std::size_t capacity, std::size_t& length) {
+  length = 0;
+  while (length < capacity) {
+    if (file.position == file.fill && !Refill(file)) return false;
+    if (file.fill == 0) break;
+    bytes[length++] = static_cast<char>(file.buffer[file.position++]);
+  }
+  return true;
 }
 
 bool AtTextEnd(TextFile& file) {

@@ -51,9 +51,9 @@ BoundedText<Capacity> ReadTextLine(TextFile& file) {
 }
 
 // Reads up to `capacity` bytes as they stand, line ends and Ctrl-Z included,
-// into `bytes`; returns the number read. A failed read ends the tool with the
-// fatal report.
-std::size_t ReadTextBytes(TextFile& file, char* bytes, std::size_t capacity);
+// into `bytes`, and sets `length` to the number read; false when a read
+// failed (the last error says why), for the caller to judge.
+bool ReadTextBytes(TextFile& file, char* bytes, std::size_t capacity, std::size_t& length);
 
 // True when no byte is left or the next one is Ctrl-Z. A failed read ends the
 // tool with the fatal report.

@@ -361,6 +361,11 @@ void LeaveDeletePending(const std::string& name, DWORD milliseconds) {
 
 void FailFlushAt(unsigned long nth, DWORD error) { FailCallAt(TheFlushFault(), nth, error); }
 
+bool TakeShare(int fd, bool reads, bool writes, DWORD shareMode) {
+  return TakeShareLock(fd, shareMode) &&
+         (shareMode == 0 || TakeFinerShare(fd, reads, writes, shareMode));
+}
+
 }  // namespace posix_layer
 
 HANDLE GetStdHandle(DWORD nStdHandle) {
@@ -382,7 +387,7 @@ bool KeepsHiddenOrSystem(const std::string& path, DWORD requested) {
 // A backslash separates folders, as "/" does. A directory cannot be opened as
 // a file, nor a read-only file for writing, nor a hidden or system file
 // replaced without its attributes: ERROR_ACCESS_DENIED, as on Windows.
-// Sharing: see TakeShareLock and TakeFinerShare.
+// Sharing: see posix_layer::TakeShare.
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
                    DWORD dwFlagsAndAttributes, HANDLE) {
@@ -423,8 +428,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
       SetLastError(ERROR_ACCESS_DENIED);
       return INVALID_HANDLE_VALUE;
     }
-    if (!TakeShareLock(fd, dwShareMode) ||
-        (dwShareMode != 0 && !TakeFinerShare(fd, reads, writes, dwShareMode))) {
+    if (!posix_layer::TakeShare(fd, reads, writes, dwShareMode)) {
       close(fd);
       SetLastError(ERROR_SHARING_VIOLATION);
       return INVALID_HANDLE_VALUE;

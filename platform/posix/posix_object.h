@@ -34,6 +34,12 @@ DWORD WindowsErrorFromErrno(int errnoValue);
 // Sets the last error from errno's current value.
 void SetLastErrorFromErrno();
 
+// Takes the sharing of an open of `fd` for `reads` and `writes` that shares
+// `shareMode` with others, as CreateFileA does (see TakeShareLock and
+// TakeFinerShare); false when it conflicts with an open handle's, which
+// Windows refuses with ERROR_SHARING_VIOLATION. Held until fd's last close.
+bool TakeShare(int fd, bool reads, bool writes, DWORD shareMode);
+
 // Opens "CONOUT$": the controlling terminal as a console handle, or
 // INVALID_HANDLE_VALUE with the last error set when there is none. The
 // console holds its screen buffer for reading and writing, so an open that

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "dos_attributes.h"
 
@@ -88,13 +90,44 @@ bool CopyBytes(int in, int out) {
   }
 }
 
-// Fills and closes the new file `out` from `in`, giving it `mode`; errno tells why it failed.
-bool FillCopy(int in, int out, mode_t mode) {
-  if (CopyBytes(in, out) && fchmod(out, mode) == 0) return close(out) == 0;
+// Appends the file `name` to `out`, and gives `out` its permissions when
+// `first`; errno tells why it failed.
+bool AppendFile(const std::string& name, int out, bool first) {
+  int in = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat info {};
+  bool appended = fstat(in, &info) == 0 && CopyBytes(in, out) &&
+                  (!first || fchmod(out, info.st_mode & 07777) == 0);
+  int savedErrno = errno;
+  close(in);
+  errno = savedErrno;
+  return appended;
+}
+
+// Fills and closes the new file `out` from `sources` in turn, with the first
+// one's permissions; errno tells why it failed.
+bool FillCopy(const std::vector<std::string>& sources, int out) {
+  bool filled = true;
+  for (std::size_t i = 0; filled && i < sources.size(); ++i) filled = AppendFile(sources[i], out, i == 0);
+  if (filled) return close(out) == 0;
   int savedErrno = errno;
   close(out);
   errno = savedErrno;
   return false;
+}
+
+// The files that a copy of the folder `name` appends into its one target, in
+// the order of their names, as "copy NAME\*.* TARGET" does (copy /?): neither
+// subfolders nor hidden files, which *.* leaves out.
+std::vector<std::string> FolderFiles(const std::string& name) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(name, error)) {
+    std::string file = entry.path().string();
+    if (entry.is_regular_file() && !IsHidden(file)) files.push_back(file);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 }  // namespace
@@ -135,39 +168,29 @@ int RunDelete(const std::string& name) {
 }
 
 int RunCopy(const std::string& source, const std::string& target) {
-  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0 && errno == ENOENT) return Fail("copy: no such file: " + source);
-  if (in < 0) return FailWithErrno("copy: cannot open " + source);
   struct stat info {};
-  if (fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(in);
-    return Fail("copy: not a file: " + source);
+  if (stat(source.c_str(), &info) != 0) {
+    if (errno == ENOENT) return Fail("copy: no such file: " + source);
+    return FailWithErrno("copy: cannot open " + source);
   }
+  if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) return Fail("copy: not a file: " + source);
+  std::vector<std::string> sources = S_ISDIR(info.st_mode) ? FolderFiles(source)
+                                                           : std::vector<std::string>{source};
+  if (sources.empty()) return Fail("copy: The system cannot find the file specified.");
   struct stat existing {};
   bool replaces = stat(target.c_str(), &existing) == 0;
   if (replaces && existing.st_dev == info.st_dev && existing.st_ino == info.st_ino) {
-    close(in);
     return Fail("copy: The file cannot be copied onto itself.");
   }
-  if (replaces && !AnswersOverwrite(target)) {
-    close(in);
-    return Fail("copy: " + target + " was not replaced");
-  }
-  if (replaces && IsReadOnly(target)) {
-    close(in);
-    return Fail("Access is denied.");
-  }
+  if (replaces && !AnswersOverwrite(target)) return Fail("copy: " + target + " was not replaced");
+  if (replaces && IsReadOnly(target)) return Fail("Access is denied.");
   char temp[] = ".cmd-copy-XXXXXX";
   int out = mkostemp(temp, O_CLOEXEC);
-  if (out < 0) {
-    close(in);
-    return FailWithErrno("copy: cannot create a file in the current folder");
-  }
-  bool copied = FillCopy(in, out, info.st_mode & 07777) &&
+  if (out < 0) return FailWithErrno("copy: cannot create a file in the current folder");
+  bool copied = FillCopy(sources, out) &&
                 (replaces ? rename(temp, target.c_str()) == 0 : RenameNoReplace(temp, target.c_str()));
-  int savedErrno = errno;
-  close(in);
   if (copied) return 0;
+  int savedErrno = errno;
   unlink(temp);
   errno = savedErrno;
   if (errno == EEXIST) return Fail("copy: " + target + " already exists");

@@ -26,7 +26,8 @@ int RunRename(const std::string& from, const std::string& to);
 int RunDelete(const std::string& name);
 
 // Copies the file `source` to `target` through a temporary file in the same
-// folder, so `target` appears whole or not at all. An existing `target` is
+// folder, so `target` appears whole or not at all; of a folder it appends the
+// files in it into `target`, as cmd.exe does. An existing `target` is
 // replaced only when the answer to the overwrite question on standard input is
 // Yes or All, and never when it is read-only.
 int RunCopy(const std::string& source, const std::string& target);

@@ -4,29 +4,55 @@
 #include <unistd.h>
 
 #include "file_commands.h"
+#include "posix_object.h"
 #include "report.h"
 
-bool RedirectOutput(const ParsedCommand& command) {
-  if (command.output == Output::Inherit) return true;
-  const char* target = command.output == Output::Discard ? "/dev/null" : command.outputFile.c_str();
-  int flags = O_WRONLY | O_CLOEXEC;
-  if (command.output == Output::Truncate) flags |= O_CREAT | O_TRUNC;
-  if (command.output == Output::Append) flags |= O_CREAT | O_APPEND;
+namespace {
+
+// The file a redirection names, opened for writing as cmd.exe opens it, with
+// read and write sharing: refused while another program holds the file
+// without write sharing. Truncated only once that is known, as Windows does.
+int OpenOutputFile(const ParsedCommand& command) {
+  const char* target = command.outputFile.c_str();
   // ">" replaces its file as CreateFile's CREATE_ALWAYS does, which refuses a
   // hidden or system file; ">>" opens it as it stands.
-  if (command.output != Output::Discard &&
-      (IsReadOnly(target) || (command.output == Output::Truncate && IsHiddenOrSystem(target)))) {
+  if (IsReadOnly(target) || (command.output == Output::Truncate && IsHiddenOrSystem(target))) {
     Fail("Access is denied.");
-    return false;
+    return -1;
   }
+  int flags = O_WRONLY | O_CLOEXEC | O_CREAT;
+  if (command.output == Output::Append) flags |= O_APPEND;
   int fd = open(target, flags, 0666);
   if (fd < 0) {
     FailWithErrno(std::string("cannot open ") + target + " for output");
+    return -1;
+  }
+  if (!posix_layer::TakeShare(fd, false, true, FILE_SHARE_READ | FILE_SHARE_WRITE)) {
+    close(fd);
+    Fail("The process cannot access the file because it is being used by another process.");
+    return -1;
+  }
+  if (command.output == Output::Truncate && ftruncate(fd, 0) != 0) {
+    FailWithErrno(std::string("cannot truncate ") + target);
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool RedirectOutput(const ParsedCommand& command) {
+  if (command.output == Output::Inherit) return true;
+  int fd = command.output == Output::Discard ? open("/dev/null", O_WRONLY | O_CLOEXEC)
+                                             : OpenOutputFile(command);
+  if (fd < 0) {
+    if (command.output == Output::Discard) FailWithErrno("cannot open /dev/null for output");
     return false;
   }
   if (fd == STDOUT_FILENO) return true;
   bool moved = dup2(fd, STDOUT_FILENO) == STDOUT_FILENO;
-  if (!moved) FailWithErrno(std::string("cannot redirect output to ") + target);
+  if (!moved) FailWithErrno("cannot redirect output to " + command.outputFile);
   close(fd);
   return moved;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "win32.h"
 #include "recording.h"
 
 namespace {
@@ -148,7 +149,13 @@ const FormCase kFormCases[] = {
      "Overwrite t? (Yes/No/All): ", {{"s", "new"}, {"t", "old"}}, "t was not replaced"},
     {"CopyOntoItself", {"/C copy s s"}, {{"s", "1"}}, 1, "", {{"s", "1"}},
      "cannot be copied onto itself"},
-    {"CopyFolder", {"/C copy d t"}, {{"d/", ""}}, 1, "", {{"d/", ""}}, "not a file: d"},
+    // A folder's files, appended into the one target in the order of their
+    // names, as copy /? documents for a single destination ("copy d\*.* t").
+    {"CopyFolderAppendsItsFiles", {"/C copy d t"},
+     {{"d/", ""}, {"d/b.txt", "two"}, {"d/a.txt", "one"}, {"d/sub/", ""}}, 0, "",
+     {{"d/", ""}, {"t", "onetwo"}}, ""},
+    {"CopyEmptyFolder", {"/C copy d t"}, {{"d/", ""}}, 1, "", {{"d/", ""}},
+     "cannot find the file"},
     {"CopyOneName", {"/C copy s"}, {{"s", "1"}}, 1, "", {{"s", "1"}}, "two names"},
     {"CopySwitch", {"/C copy /y s t"}, {{"s", "1"}}, 1, "", {{"s", "1"}}, "plain name"},
     // start (its launch is tested below).
@@ -357,6 +364,39 @@ TEST_P(CmdReadOnly, KeepsTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CmdReadOnly, testing::ValuesIn(kReadOnlyCases),
                          CaseName<ReadOnlyCase>);
+
+// A redirection opens its file for writing, sharing reading and writing, as
+// any program would: while another program holds the file without write
+// sharing, CreateFile's documentation has the open fail with
+// ERROR_SHARING_VIOLATION, so the command does not run and the file stays.
+TEST(CmdRedirection, IsRefusedWhileAnotherProgramHoldsTheFileWithoutWriteSharing) {
+  struct Holder {
+    DWORD share;
+    bool refused;
+  };
+  for (Holder holder : {Holder{0, true}, Holder{FILE_SHARE_READ, true},
+                        Holder{FILE_SHARE_READ | FILE_SHARE_WRITE, false}}) {
+    for (const char* line : {"/C echo x> f", "/C echo x>> f"}) {
+      SCOPED_TRACE(std::string(line) + ", held with share mode " + std::to_string(holder.share));
+      e2e::ScratchDir folder;
+      CreateFiles(folder, {{"f", "kept"}});
+      HANDLE held = CreateFileA(folder.File("f").c_str(), GENERIC_READ, holder.share, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+      e2e::RunResult result = RunCmd(folder, {line});
+      CloseHandle(held);
+      if (holder.refused) {
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "cmd: The process cannot access the file because it is being used "
+                              "by another process.\n");
+        EXPECT_EQ(e2e::ReadFileBytes(folder.File("f")), "kept");
+      } else {
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(e2e::ReadFileBytes(folder.File("f")), "kept");
+      }
+    }
+  }
+}
 
 // An outside program sees its arguments split by the Windows rules, and its own
 // name as written in argv[0].

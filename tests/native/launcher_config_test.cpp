@@ -2,6 +2,7 @@
 // files and setup start they give through the stand-in interpreter.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "e2e_support.h"
 #include "launcher_config.h"
 #include "posix/file_faults.h"
+#include "posix/read_fault.h"
 #include "posix/test_clock.h"
 #include "launcher_file.h"
 #include "recording.h"
@@ -32,8 +34,7 @@ TEST(LauncherCommands, ReachTheInterpreterByteForByteInOrder) {
   e2e::ScratchDir folder;
   std::string records = e2e::RecordInto(folder);
   e2e::WorkingFolder inside(folder);
-  bool setupFailed = false;
-  PrepareLauncherConfig(setupFailed);
+  PrepareLauncherConfig();
   std::vector<e2e::Recorded> seen = e2e::ReadRecords(records);
   ASSERT_EQ(seen.size(), kLauncherCommands.size());
   for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -65,8 +66,7 @@ TEST(LauncherCommands, OnlyTheWholeMasterIsRenamed) {
     e2e::WriteFileBytes(folder.File("_EF95.LCH"), c.build);
     {
       e2e::WorkingFolder inside(folder);
-      bool setupFailed = false;
-      PrepareLauncherConfig(setupFailed);
+      PrepareLauncherConfig();
     }
     std::vector<std::string> seen = e2e::RecordedCommands(records);
     std::vector<std::string> expected = kLauncherCommands;
@@ -80,6 +80,7 @@ struct BuildCheckCase {
   const char* name;
   bool whole;                 // the build file holds the whole master, else half of it
   unsigned long refusals;     // opens refused for sharing, as while a scanner holds it
+  DWORD readError;            // its read fails with this error; 0: it succeeds
   DWORD flushError;           // the flush fails with this error; 0: it succeeds
   bool renamed;
 };
@@ -91,8 +92,9 @@ class BuildCheck : public testing::TestWithParam<BuildCheckCase> {};
 // The rename publishes the build file only once it has been read whole and
 // flushed. An open refused for sharing is tried again for 2 s (on the test's
 // clock, which Sleep moves on at once); one refused for longer leaves the file
-// unread, as half. A flush that fails keeps it too, unless the device can't
-// flush at all (ERROR_INVALID_FUNCTION, ERROR_NOT_SUPPORTED).
+// unread, as half, and so does a read that fails, as where another program
+// locks a range of it (the stage goes on to the live copy and the setup tool). A flush that fails keeps it too, unless the
+// device can't flush at all (ERROR_INVALID_FUNCTION, ERROR_NOT_SUPPORTED).
 TEST_P(BuildCheck, RenamesOnlyAWholeFlushedBuildFile) {
   const BuildCheckCase& c = GetParam();
   e2e::ScratchDir folder;
@@ -102,13 +104,14 @@ TEST_P(BuildCheck, RenamesOnlyAWholeFlushedBuildFile) {
   std::vector<DWORD> sleeps;
   posix_layer::UseTestClock(&sleeps);
   posix_layer::RefuseSharing("_EF95.LCH", c.refusals);
+  posix_layer::FailReadFileAt(c.readError != 0 ? 1 : 0, c.readError);
   posix_layer::FailFlushAt(c.flushError != 0 ? 1 : 0, c.flushError);
   {
     e2e::WorkingFolder inside(folder);
-    bool setupFailed = false;
-    PrepareLauncherConfig(setupFailed);
+    PrepareLauncherConfig();
   }
   posix_layer::FailFlushAt(0, 0);
+  posix_layer::FailReadFileAt(0, 0);
   posix_layer::RefuseSharing("", 0);
   posix_layer::UseTestClock(nullptr);
   std::vector<std::string> expected = kLauncherCommands;
@@ -122,17 +125,39 @@ TEST_P(BuildCheck, RenamesOnlyAWholeFlushedBuildFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BuildCheck,
-    testing::Values(BuildCheckCase{"whole_and_flushed", true, 0, 0, true},
-                    BuildCheckCase{"whole_after_a_brief_hold", true, 3, 0, true},
-                    BuildCheckCase{"half_after_a_brief_hold", false, 3, 0, false},
-                    BuildCheckCase{"held_for_good", true, 1000000, 0, false},
-                    BuildCheckCase{"flush_write_fault", true, 0, ERROR_WRITE_FAULT, false},
-                    BuildCheckCase{"flush_disk_full", true, 0, ERROR_DISK_FULL, false},
-                    BuildCheckCase{"flush_invalid_function", true, 0, ERROR_INVALID_FUNCTION, true},
-                    BuildCheckCase{"flush_not_supported", true, 0, ERROR_NOT_SUPPORTED, true}),
+    testing::Values(BuildCheckCase{"whole_and_flushed", true, 0, 0, 0, true},
+                    BuildCheckCase{"whole_after_a_brief_hold", true, 3, 0, 0, true},
+                    BuildCheckCase{"half_after_a_brief_hold", false, 3, 0, 0, false},
+                    BuildCheckCase{"held_for_good", true, 1000000, 0, 0, false},
+                    BuildCheckCase{"read_locked", true, 0, ERROR_LOCK_VIOLATION, 0, false},
+                    BuildCheckCase{"flush_write_fault", true, 0, 0, ERROR_WRITE_FAULT, false},
+                    BuildCheckCase{"flush_disk_full", true, 0, 0, ERROR_DISK_FULL, false},
+                    BuildCheckCase{"flush_invalid_function", true, 0, 0, ERROR_INVALID_FUNCTION, true},
+                    BuildCheckCase{"flush_not_supported", true, 0, 0, ERROR_NOT_SUPPORTED, true}),
     [](const testing::TestParamInfo<BuildCheckCase>& param) {
       return std::string(param.param.name);
     });
+
+// A folder with any launcher name keeps del and copy from running, and the
+// outcome names it; the rename is left out where the build file is the folder.
+TEST(LauncherCommands, AFolderWithALauncherNameRunsNeitherDelNorCopy) {
+  for (const char* name : {"_EF95.LCH", "_EF95.LCF", "EF95.LCF"}) {
+    e2e::ScratchDir folder;
+    std::string records = e2e::RecordInto(folder);
+    std::filesystem::create_directory(folder.File(name));
+    LauncherOutcome outcome{};
+    {
+      e2e::WorkingFolder inside(folder);
+      outcome = PrepareLauncherConfig();
+    }
+    EXPECT_EQ(outcome.live, LiveCopy::FolderInTheWay) << name;
+    EXPECT_STREQ(outcome.folder, name);
+    std::vector<std::string> expected = kLauncherCommands;
+    expected.erase(expected.begin() + 5, expected.begin() + 7);
+    if (std::string(name) == "_EF95.LCH") expected.erase(expected.begin() + 4);
+    EXPECT_EQ(e2e::RecordedCommands(records), expected) << name;
+  }
+}
 
 // After del, a live copy still delete pending (another program holds it with
 // FILE_SHARE_DELETE) is waited for, up to 2 s on the test's clock: once its
@@ -147,8 +172,7 @@ TEST(LauncherCommands, ADeletePendingLiveCopyIsWaitedForUpToTwoSeconds) {
     LiveCopy live = LiveCopy::Replaced;
     {
       e2e::WorkingFolder inside(folder);
-      bool setupFailed = false;
-      live = PrepareLauncherConfig(setupFailed);
+      live = PrepareLauncherConfig().live;
     }
     posix_layer::LeaveDeletePending("", 0);
     posix_layer::UseTestClock(nullptr);

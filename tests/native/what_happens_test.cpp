@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos_attributes_or_skip.h"
@@ -20,6 +22,7 @@
 #include "registry.h"
 #include "registry_text.h"
 #include "vt_screen.h"
+#include "win32.h"
 
 namespace {
 
@@ -52,7 +55,9 @@ const std::string kNotThereLine =
     "FolderPath and InstallPath were not written";
 const std::string kLiveCopyKeptLine =
     "EF95.LCF could not be deleted (read-only or in use), so it was not replaced";
-const std::string kLiveCopyFolderLine = "EF95.LCF is a folder, so the live copy could not be replaced";
+// Followed by the launcher name that a folder has.
+const std::string kLiveCopyFolderLine =
+    "The live copy EF95.LCF was not replaced: there is a folder named ";
 const std::string kLeftoverLine =
     "tsl_temp.txt is left from an earlier run and can't be replaced: delete it";
 const std::string kValuesNotWrittenLine =
@@ -186,6 +191,19 @@ class WhatHappens : public testing::Test {
     EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCF")).size(), 120u);
     EXPECT_EQ(Edition("FolderPath"), kRecordedFolder);
     EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), 1, 10.0));
+  }
+
+  // A pass that refused the leftover listing `stale` before any command: exit
+  // code 1, `lines` where the cursor stood, the registry and the leftover as
+  // they were, and nothing new in the folder but the lock file.
+  void ExpectLeftoverRefused(const e2e::RunResult& run, const std::vector<std::string>& lines,
+                             const std::string& stale) const {
+    EXPECT_EQ(run.exitCode, 1);
+    ExpectShown(run, lines, false);
+    EXPECT_EQ(e2e::ReadFileBytes(Registry()), kSeed);
+    EXPECT_EQ(e2e::ReadFileBytes(folder.File("tsl_temp.txt")), stale);
+    EXPECT_EQ(FolderEntries(),
+              (std::vector<std::string>{"KNXSETUP.EXE", "_EF95.LCK", "tsl_temp.txt"}));
   }
 
   e2e::ScratchDir folder;
@@ -346,17 +364,49 @@ TEST_F(WhatHappens, ALeftoverListingThatCannotBeReplacedIsNotRegistered) {
     chmod(folder.File("tsl_temp.txt").c_str(), leftover.fileMode);
     std::vector<std::string> argv = {e2e::BinPath("handover")};
     if (leftover.unprivileged) argv = e2e::UnprivilegedHandover();
-    e2e::RunResult run = Pass(Options(), argv);
-    EXPECT_EQ(run.exitCode, 1);
-    ExpectShown(run, {"tsl_temp.txt is left from an earlier run and can't be replaced: delete it\r\n"
-                      "(or clear its read-only attribute) and run handover again"},
-                false);
-    EXPECT_EQ(e2e::ReadFileBytes(Registry()), kSeed);
-    EXPECT_EQ(e2e::ReadFileBytes(folder.File("tsl_temp.txt")), stale);
-    EXPECT_EQ(FolderEntries(),
-              (std::vector<std::string>{"KNXSETUP.EXE", "_EF95.LCK", "tsl_temp.txt"}));
+    ExpectLeftoverRefused(
+        Pass(Options(), argv),
+        {"tsl_temp.txt is left from an earlier run and can't be replaced: delete it\r\n"
+         "(or clear its read-only attribute) and run handover again"},
+        stale);
     std::remove(folder.File("tsl_temp.txt").c_str());
     std::remove(folder.File("_EF95.LCK").c_str());
+  }
+}
+
+// A tsl_temp.txt left by an earlier pass, naming a folder that is there, and
+// held by another program without sharing from before the pass: the query's
+// ">" can't replace it while it is held, and the listing's own retries would
+// read it once the holder lets go. A hold that ends within 2 s is waited out
+// before any command, and the query's listing is registered; one that lasts
+// ends the pass before any command. The earlier folder is never registered.
+TEST_F(WhatHappens, AHeldLeftoverListingIsNeverRegistered) {
+  const std::string staleFolder = "D:\\Stale";
+  e2e::MakeRecordedFolder(staleFolder);
+  const std::string stale = Listing(ValueLine(staleFolder));
+  for (int holdMilliseconds : {4000, 1000}) {
+    SCOPED_TRACE("held for " + std::to_string(holdMilliseconds) + " ms");
+    e2e::WriteFileBytes(folder.File("tsl_temp.txt"), stale);
+    HANDLE held = CreateFileA(folder.File("tsl_temp.txt").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread holder([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(holdMilliseconds));
+      CloseHandle(held);
+    });
+    e2e::RunResult run = Pass(Options());
+    holder.join();
+    if (holdMilliseconds < 2000) {
+      EXPECT_EQ(run.exitCode, 0);
+      ExpectShown(run, {});
+      ExpectCompleted(kRecordedFolder);
+      continue;
+    }
+    ExpectLeftoverRefused(
+        run,
+        {"tsl_temp.txt is left from an earlier run and another program holds it open:\r\n"
+         "close that program, delete tsl_temp.txt and run handover again"},
+        stale);
   }
 }
 
@@ -381,12 +431,7 @@ TEST_P(HiddenLeftover, IsNotRegisteredAndItsAttributesAreNamed) {
   e2e::WriteFileBytes(folder.File("tsl_temp.txt"), stale);
   SET_DOS_ATTRIBUTES_OR_SKIP(folder.File("tsl_temp.txt"), c.dosAttrib);
   if (c.readOnly) chmod(folder.File("tsl_temp.txt").c_str(), 0444);
-  e2e::RunResult run = Pass(Options());
-  EXPECT_EQ(run.exitCode, 1);
-  ExpectShown(run, {kLeftoverLine, c.clearLine}, false);
-  EXPECT_EQ(e2e::ReadFileBytes(Registry()), kSeed);
-  EXPECT_EQ(e2e::ReadFileBytes(folder.File("tsl_temp.txt")), stale);
-  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"KNXSETUP.EXE", "_EF95.LCK", "tsl_temp.txt"}));
+  ExpectLeftoverRefused(Pass(Options()), {kLeftoverLine, c.clearLine}, stale);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -405,21 +450,57 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param.param.name);
     });
 
-// del of a folder asks "...\EF95.LCF\*, Are you sure (Y/N)?", on a terminal
-// whose input never comes: neither del nor copy runs, the folder and what it
-// holds stay, and the line after the final clear says why.
-TEST_F(WhatHappens, AFolderNamedLikeTheLiveCopyHoldsNoPass) {
-  std::filesystem::create_directory(folder.File("EF95.LCF"));
-  e2e::WriteFileBytes(folder.File("EF95.LCF/notes.txt"), "mine");
+struct FolderInTheWayCase {
+  const char* name;  // the launcher name a folder has
+  bool masterMade;   // whether the pass still builds the master
+};
+
+void PrintTo(const FolderInTheWayCase& c, std::ostream* out) { *out << c.name; }
+
+class FolderInTheWay : public WhatHappens, public testing::WithParamInterface<FolderInTheWayCase> {};
+
+// A folder with a launcher name keeps del and copy from running: del of a
+// folder asks "...\NAME\*, Are you sure (Y/N)?" on a terminal whose input
+// never comes; copy of one appends its files into the live copy (copy /?);
+// a folder as build file or master leaves no master to copy. The old live
+// copy and the folder's files stay, the setup tool starts, and the lines
+// after the final clear name the folder (and say the master is not there).
+TEST_P(FolderInTheWay, KeepsTheOldLiveCopyAndSaysWhy) {
+  const FolderInTheWayCase& c = GetParam();
+  const std::string name = c.name;
+  std::filesystem::create_directory(folder.File(name));
+  e2e::WriteFileBytes(folder.File(name + "/a.txt"), "one");
+  e2e::WriteFileBytes(folder.File(name + "/b.txt"), "two");
+  bool oldLiveCopy = name != "EF95.LCF";
+  if (oldLiveCopy) e2e::WriteFileBytes(folder.File("EF95.LCF"), "old live copy\r\n");
   e2e::RunResult run = Pass(Options());
   ASSERT_FALSE(run.killed) << "the pass waited on a question: " << run.out;
   EXPECT_EQ(run.exitCode, 0);
-  ExpectShown(run, {kLiveCopyFolderLine});
-  EXPECT_EQ(e2e::ReadFileBytes(folder.File("EF95.LCF/notes.txt")), "mine");
-  EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCF")).size(), 120u);
+  std::vector<std::string> shown;
+  if (!c.masterMade) shown.push_back(kMasterNotMadeLine);
+  shown.push_back(kLiveCopyFolderLine + name);
+  ExpectShown(run, shown);
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File(name + "/a.txt")), "one");
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File(name + "/b.txt")), "two");
+  if (oldLiveCopy) {
+    EXPECT_EQ(e2e::ReadFileBytes(folder.File("EF95.LCF")), "old live copy\r\n");
+  }
+  if (c.masterMade) {
+    EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCF")), kLauncherFile);
+  }
   EXPECT_EQ(Edition("FolderPath"), kRecordedFolder);
   EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), 1, 10.0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderInTheWay,
+                         testing::Values(FolderInTheWayCase{"_EF95.LCH", false},
+                                         FolderInTheWayCase{"_EF95.LCF", false},
+                                         FolderInTheWayCase{"EF95.LCF", true}),
+                         [](const testing::TestParamInfo<FolderInTheWayCase>& param) {
+                           std::string name = param.param.name;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
 
 // A live copy that a scanner holds with FILE_SHARE_DELETE stays delete
 // pending for a moment after del (its attributes refused): the pass waits
@@ -491,6 +572,7 @@ struct FailedStepCase {
   mode_t mode;           // its permissions
   bool registryLocked;   // the registry file one the pass's user may not write
   std::vector<std::string> shown;
+  const char* endsAs = nullptr;  // the name the file holds its bytes under after; null: `file`
 };
 
 void PrintTo(const FailedStepCase& c, std::ostream* out) { *out << c.name; }
@@ -522,7 +604,7 @@ TEST_P(FailedSteps, AreEachShownAfterTheFinalClear) {
     EXPECT_EQ(Edition("VexwallInstalled"), "1");
   }
   if (c.file != nullptr) {
-    EXPECT_EQ(e2e::ReadFileBytes(folder.File(c.file)), c.bytes);
+    EXPECT_EQ(e2e::ReadFileBytes(folder.File(c.endsAs != nullptr ? c.endsAs : c.file)), c.bytes);
   }
   EXPECT_TRUE(e2e::WaitForLines(folder.File("setup.log"), 1, 10.0));
 }
@@ -534,6 +616,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Its echo lines are refused, so it stays half and is never renamed.
         FailedStepCase{"read_only_half_build_file", "_EF95.LCH", "RUN = . ef95.dat\r\n", 0444,
                        false, {kMasterNotMadeLine, kLiveCopyNotMadeLine}},
+        // Its echo lines are refused too, but it holds the whole master, as a
+        // copy from a CD keeps the attribute: it is read, not written, and published.
+        FailedStepCase{"read_only_whole_build_file", "_EF95.LCH", kLauncherFile, 0444, false,
+                       {}, "EF95.LCF"},
         // The copy can't read it.
         FailedStepCase{"unreadable_master", "_EF95.LCF", kLauncherFile, 0200, false,
                        {kLiveCopyNotMadeLine}}),

@@ -105,7 +105,9 @@ TEST_F(OpenTextFileTest, ReadTextBytesStopsAtTheCapacity) {
     TextFile file;
     ASSERT_TRUE(OpenTextFile(file, Name(folder.File("long.txt")), 'R'));
     std::string bytes(capacity + 1, '#');
-    EXPECT_EQ(ReadTextBytes(file, bytes.data(), capacity), capacity);
+    std::size_t length = 0;
+    EXPECT_TRUE(ReadTextBytes(file, bytes.data(), capacity, length));
+    EXPECT_EQ(length, capacity);
     CloseTextFile(file);
     EXPECT_EQ(bytes.substr(0, capacity), content.substr(0, capacity)) << capacity;
     EXPECT_EQ(bytes[capacity], '#') << capacity;

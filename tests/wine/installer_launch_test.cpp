@@ -31,6 +31,7 @@ std::vector<std::string> OwnLines() {
   for (std::string_view text :
        {kNetworkFolderText, kDevicePathText, kFolderTooLongText, kWaitingText,
         kLockGaveUpText, kLeftoverListingText, kClearAttributesText, kClearAttributesEnd,
+        kHeldListingText,
         kComspecNotSetText, kInterpreterNotStartedText, kListingNotOpenedText,
         kFolderNotFoundText, kFolderRefusedText, kFolderNotThereText, kLiveCopyKeptText,
         kLiveCopyFolderText, kValuesNotWrittenText, kMasterNotMadeText, kLiveCopyNotMadeText,

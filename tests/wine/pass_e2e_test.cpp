@@ -764,6 +764,17 @@ TEST(In64BitWindows, ThePassWritesItsValuesInThe32BitViewOnly) {
   }
 }
 
+// Writes `bytes` into `name` and gives it the read-only attribute; false when
+// it still opens for writing, as it does for root under Wine.
+bool WriteReadOnly(const ScratchDir& scratch, const std::string& name, const std::string& bytes) {
+  scratch.Write(name, bytes);
+  if (!SetFileAttributesA(scratch.File(name).c_str(), FILE_ATTRIBUTE_READONLY)) return false;
+  HANDLE writer = CreateFileA(scratch.File(name).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  return writer == INVALID_HANDLE_VALUE;
+}
+
 // Run as a user who is not root (tests/wine/CMakeLists.txt runs it so; as
 // root Wine lets a redirection replace a read-only file): a read-only
 // tsl_temp.txt left from an earlier run, naming another folder on line 5,
@@ -774,12 +785,8 @@ TEST(AsAUserWhoIsNotRoot, ALeftoverReadOnlyListingIsNeverRegistered) {
   const std::string leftover =
       "\r\n! REG.EXE VERSION 3.0\r\n\r\nHKEY_LOCAL_MACHINE\\" + std::string(kSourceKey) +
       "\r\n    ef_folder\tREG_SZ\tD:\\Stale\\\r\n\r\n";
-  scratch.Write("tsl_temp.txt", leftover);
-  ASSERT_TRUE(SetFileAttributesA(scratch.File("tsl_temp.txt").c_str(), FILE_ATTRIBUTE_READONLY));
-  HANDLE writer = CreateFileA(scratch.File("tsl_temp.txt").c_str(), GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
-  ASSERT_EQ(writer, INVALID_HANDLE_VALUE) << "a read-only file opens for writing: run as a user who is not root";
+  ASSERT_TRUE(WriteReadOnly(scratch, "tsl_temp.txt", leftover))
+      << "a read-only file opens for writing: run as a user who is not root";
   wine_test::ListingToolFirst listingTool;
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
   Prepare(scratch);
@@ -793,6 +800,81 @@ TEST(AsAUserWhoIsNotRoot, ALeftoverReadOnlyListingIsNeverRegistered) {
   EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));
   EXPECT_EQ(scratch.Read("tsl_temp.txt"), leftover);
   SetFileAttributesA(scratch.File("tsl_temp.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Run as a user who is not root, as above: a read-only _EF95.LCH that holds
+// the whole master (a copy from a CD keeps the attribute) can't take the echo
+// lines, but it is read as it stands, not opened for writing, and published.
+TEST(AsAUserWhoIsNotRoot, AReadOnlyBuildFileHoldingTheWholeMasterIsPublished) {
+  ScratchDir scratch;
+  ASSERT_TRUE(WriteReadOnly(scratch, "_EF95.LCH", kLauncherFile))
+      << "a read-only file opens for writing: run as a user who is not root";
+  wine_test::ListingToolFirst listingTool;
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+  wine_test::MakeRecordedFolder("C:\\Games\\Ironholder\\");
+  Prepare(scratch);
+
+  EXPECT_EQ(RunHandover(scratch), 0u);
+
+  ExpectTheLinesOnTheClearedScreen({});
+  ExpectLauncherFilesAndOneSetupStart(scratch);
+  SetFileAttributesA(scratch.File("_EF95.LCF").c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesA(scratch.File("EF95.LCF").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A tsl_temp.txt left from an earlier run, naming a folder that is there,
+// held without sharing by another program (hold_file.exe) from before the
+// pass: cmd.exe's ">" can't replace it while it is held, and the listing's
+// own retries would read it once the holder lets go. Held for a moment, the
+// pass waits it out and registers the folder the query lists; held for
+// longer than 2 s, it says another program holds the leftover and ends with
+// 1 before any command. The earlier folder is never registered.
+TEST(PassUnderWine, AHeldLeftoverListingIsNeverRegistered) {
+  wine_test::MakeRecordedFolder("C:\\Old\\");
+  wine_test::MakeRecordedFolder("C:\\Games\\Ironholder\\");
+  for (const char* holdMilliseconds : {"10000", "300"}) {
+    SCOPED_TRACE(std::string("held for ") + holdMilliseconds + " ms");
+    bool lasts = std::strcmp(holdMilliseconds, "10000") == 0;
+    ScratchDir scratch;
+    TempFolder outside;
+    const std::string leftover =
+        "\r\n! REG.EXE VERSION 3.0\r\n\r\nHKEY_LOCAL_MACHINE\\" + std::string(kSourceKey) +
+        "\r\n    ef_folder\tREG_SZ\tC:\\Old\\\r\n\r\n";
+    scratch.Write("tsl_temp.txt", leftover);
+    wine_test::ListingToolFirst listingTool;
+    wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+    Prepare(scratch);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    HANDLE holder = wine_test::Start(
+        wine_test::BinDir() + "\\hold_file.exe",
+        "hold_file.exe tsl_temp.txt " + std::string(holdMilliseconds) + " " + outside.File("ready"),
+        scratch.File(""), startup);
+    ASSERT_NE(holder, nullptr);
+    for (int i = 0; i < 200 && !wine_test::Exists(outside.File("ready")); ++i) Sleep(50);
+    ASSERT_TRUE(wine_test::Exists(outside.File("ready")));
+
+    DWORD code = RunHandover(scratch);
+    EXPECT_EQ(wine_test::WaitForExit(holder, 20000), 0u);
+
+    if (!lasts) {
+      EXPECT_EQ(code, 0u);
+      ExpectTheLinesOnTheClearedScreen({});
+      ExpectLauncherFilesAndOneSetupStart(scratch);
+      DWORD type = 0;
+      std::string data;
+      ASSERT_TRUE(wine_test::QueryValue(kEditionKey, "FolderPath", &type, &data));
+      EXPECT_EQ(data, std::string("C:\\Games\\Ironholder\\") + '\0');
+      continue;
+    }
+    EXPECT_EQ(code, 1u);
+    EXPECT_TRUE(ScreenShows("tsl_temp.txt is left from an earlier run and another program holds "
+                            "it open:\r\nclose that program, delete tsl_temp.txt and run handover "
+                            "again"));
+    EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
+    EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));
+    EXPECT_EQ(scratch.Read("tsl_temp.txt"), leftover);
+  }
 }
 
 // A hidden or system tsl_temp.txt left from an earlier run: Wine's cmd.exe
@@ -830,16 +912,34 @@ TEST(PassUnderWine, AHiddenOrSystemLeftoverListingIsNeverRegistered) {
   }
 }
 
-// A folder named EF95.LCF: Wine's cmd.exe, as Windows', asks "...\EF95.LCF\*,
-// Are you sure (Y/N)?" before its del deletes the files in it, and waits for
-// an answer that never comes here. The pass runs neither del nor copy, ends,
-// keeps the folder and its file, and says the live copy was not replaced.
-TEST(PassUnderWine, AFolderNamedLikeTheLiveCopyHoldsNoPass) {
+struct LauncherNameCase {
+  const char* label;
+  const char* name;  // the launcher name a folder has
+  bool masterMade;   // whether the pass still builds the master
+};
+
+void PrintTo(const LauncherNameCase& nameCase, std::ostream* out) { *out << nameCase.label; }
+
+class FolderWithALauncherName : public testing::TestWithParam<LauncherNameCase> {};
+
+// A folder named _EF95.LCH, _EF95.LCF or EF95.LCF: Wine's cmd.exe, as
+// Windows', asks "...\EF95.LCF\*, Are you sure (Y/N)?" before its del deletes
+// the files in a folder, and waits for an answer that never comes here; its
+// copy of the folder _EF95.LCF writes the folder's files onto the live copy.
+// The pass runs neither del nor copy, ends, keeps the old live copy and the
+// folder's files, starts the setup tool and names the folder in the way.
+TEST_P(FolderWithALauncherName, KeepsTheOldLiveCopyAndSaysWhy) {
+  const LauncherNameCase& nameCase = GetParam();
+  const std::string name = nameCase.name;
   wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
   wine_test::MakeRecordedFolder("C:\\Games\\Ironholder\\");
   ScratchDir scratch;
-  ASSERT_TRUE(CreateDirectoryA(scratch.File("EF95.LCF").c_str(), nullptr));
-  scratch.Write("EF95.LCF\\notes.txt", "mine");
+  ASSERT_TRUE(CreateDirectoryA(scratch.File(name).c_str(), nullptr));
+  scratch.Write(name + "\\a.txt", "one");
+  scratch.Write(name + "\\b.txt", "two");
+  const std::string old = "RUN = . old.dat\r\n";
+  bool oldLiveCopy = name != "EF95.LCF";
+  if (oldLiveCopy) scratch.Write("EF95.LCF", old);
   Prepare(scratch);
   HANDLE input = wine_test::InputThatNeverComes();
   DWORD code = 0;
@@ -850,12 +950,28 @@ TEST(PassUnderWine, AFolderNamedLikeTheLiveCopyHoldsNoPass) {
   }
   ASSERT_NE(code, 0xFFFFFFFFu) << "the pass has not ended within a minute";
   EXPECT_EQ(code, 0u);
-  EXPECT_EQ(scratch.Read("EF95.LCF\\notes.txt"), "mine");
-  EXPECT_EQ(scratch.Read("_EF95.LCF"), kLauncherFile);
+  EXPECT_EQ(scratch.Read(name + "\\a.txt"), "one");
+  EXPECT_EQ(scratch.Read(name + "\\b.txt"), "two");
+  if (oldLiveCopy) {
+    EXPECT_EQ(scratch.Read("EF95.LCF"), old);
+  }
+  if (nameCase.masterMade) {
+    EXPECT_EQ(scratch.Read("_EF95.LCF"), kLauncherFile);
+  }
   ASSERT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
-  ExpectTheLinesOnTheClearedScreen({"EF95.LCF is a folder, so the live copy could not be replaced"});
+  std::vector<std::string> lines;
+  if (!nameCase.masterMade) lines.push_back("The master launcher file _EF95.LCF could not be made");
+  lines.push_back("The live copy EF95.LCF was not replaced: there is a folder named " + name);
+  ExpectTheLinesOnTheClearedScreen(lines);
   EXPECT_TRUE(HasValue("FolderPath"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FolderWithALauncherName,
+    testing::Values(LauncherNameCase{"BuildFile", "_EF95.LCH", false},
+                    LauncherNameCase{"Master", "_EF95.LCF", false},
+                    LauncherNameCase{"LiveCopy", "EF95.LCF", true}),
+    ByLabel<LauncherNameCase>);
 
 // Run once in a prefix set to each Windows version Wine can report (the
 // version comes from HKCU\Software\Wine, value Version).
