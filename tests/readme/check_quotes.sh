@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 # Quote N's text in N.quote, the file it names in N.path.
 count=$(awk -v dir="$work" '
   match($0, /^<!-- quoted from [^ ]+ -->$/) { path = substr($0, 18, length($0) - 21); next }
-  path != "" && fence == "" && /^```/ { fence = 1; file = dir "/" ++n ".quote"; printf "" > file
+  path != "" && !fence && /^```/ { fence = 1; file = dir "/" ++n ".quote"; printf "" > file
     print path > (dir "/" n ".path"); close(dir "/" n ".path"); next }
   fence && /^```$/ { fence = 0; path = ""; close(file); next }
   fence { print > file }
