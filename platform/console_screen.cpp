@@ -96,6 +96,13 @@ void WriteCell(char character) {
   WriteConsoleOutputA(ConsoleState.outputHandle, &cell, {1, 1}, {0, 0}, &region);
 }
 
+// The process's console screen buffer, shared both ways: the console holds it
+// for reading and writing. INVALID_HANDLE_VALUE where the process has none.
+HANDLE OpenConsoleBuffer() {
+  return CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
 void PutCharacter(char character) {
   switch (character) {
     case '\a': break;
@@ -124,10 +131,11 @@ void InitConsole() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   ConsoleState.outputHandle = GetStdHandle(STD_OUTPUT_HANDLE);
   if (!GetConsoleScreenBufferInfo(ConsoleState.outputHandle, &info)) {
-    // Shared both ways: the console holds its screen buffer for reading and writing.
-    ConsoleState.outputHandle =
-        CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ConsoleState.outputHandle = OpenConsoleBuffer();
+    // Started without a console (detached): a console program can make its own.
+    if (ConsoleState.outputHandle == INVALID_HANDLE_VALUE && AllocConsole()) {
+      ConsoleState.outputHandle = OpenConsoleBuffer();
+    }
     if (ConsoleState.outputHandle == INVALID_HANDLE_VALUE) {
       FailStartup("No way to get the console handle");
     }

@@ -143,6 +143,20 @@ void FailConsoleScrollAt(unsigned long nth) {
 
 using posix_layer::ScreenModel;
 
+// A process's console is its controlling terminal, which this layer can't
+// make: refused with ERROR_ACCESS_DENIED where the process has one already,
+// as a second console is, and with the terminal's own error where it has none.
+BOOL AllocConsole() {
+  int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    posix_layer::SetLastErrorFromErrno();
+    return FALSE;
+  }
+  close(fd);
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
+
 BOOL GetConsoleScreenBufferInfo(HANDLE hConsoleOutput,
                                 PCONSOLE_SCREEN_BUFFER_INFO lpConsoleScreenBufferInfo) {
   int fd = -1;

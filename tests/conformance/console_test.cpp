@@ -108,6 +108,14 @@ TEST_F(Console, InfoGivesTheBufferWithTheCursorAndWindowInside) {
   EXPECT_LE(info_.srWindow.Bottom, info_.dwSize.Y - 1);
 }
 
+// A process has one console at most: the tool makes one only when it has none.
+TEST_F(Console, AllocConsoleRefusesASecondConsole) {
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(AllocConsole());
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(GetConsoleScreenBufferInfo(console_, &info_));
+}
+
 TEST_F(Console, WriteOfOneCellSetsItsCharacterAndAttribute) {
   Put(3, 4, {"xxx", "xxx", "xxx"});
   CHAR_INFO cell = Cell('Q', 0x1E);

@@ -2,8 +2,9 @@
 # The release archive of the version in CMakeLists.txt holds handover.exe,
 # README.txt and LICENSE.txt, in that order and nothing else. README.txt is
 # Windows text titled with the version, for users: no link (the archive holds
-# nothing to link to), no developer command, and the exit-code table of
-# README.md's; LICENSE.txt is the repository's LICENSE. handover.exe carries that version and the asInvoker
+# nothing to link to), no developer command, and the full tables of exit
+# codes and of the tool's lines; LICENSE.txt is the repository's LICENSE.
+# handover.exe carries that version and the asInvoker
 # manifest in its resources. (tools/test checks its imports, as for every build.)
 #   archive_contents.sh RELEASE-DIR SOURCE-DIR
 set -euo pipefail
@@ -28,11 +29,15 @@ tr -d '\r' <LICENSE.txt | cmp -s - "$source/LICENSE" || fail "LICENSE.txt is not
 readme=$(tr -d '\r' <README.txt)
 ! grep -nE '\]\(|docs/' <<<"$readme" || fail "README.txt links to what the archive doesn't hold"
 ! grep -nE 'tools/(demo|test)|cmake |ctest|git |apt-get' <<<"$readme" || fail "README.txt shows a developer command"
-# The table whose first column is headed "Exit code", as each file has it.
-exit_codes() { awk '/^\| Exit code \|/ { on = 1 } on && !/^\|/ { exit } on'; }
-[[ -n $(exit_codes <"$source/README.md") ]] || fail "README.md has no exit-code table"
-[[ $(exit_codes <<<"$readme") == "$(exit_codes <"$source/README.md")" ]] ||
-  fail "README.txt's exit-code table is not README.md's"
+# The full tables of docs/exit-codes-and-lines.md, found by their first
+# column's heading, stand in README.txt as they are there.
+table() { awk -v head="| $1 |" 'index($0, head) == 1 { on = 1 } on && !/^\|/ { exit } on'; }
+tables=$source/docs/exit-codes-and-lines.md
+for head in "Exit code" "The line"; do
+  [[ -n $(table "$head" <"$tables") ]] || fail "docs/exit-codes-and-lines.md has no table headed \"$head\""
+  [[ $(table "$head" <<<"$readme") == "$(table "$head" <"$tables")" ]] ||
+    fail "README.txt's table headed \"$head\" is not docs/exit-codes-and-lines.md's"
+done
 
 resources=$(i686-w64-mingw32-windres -i handover.exe -O rc)
 for expected in "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \

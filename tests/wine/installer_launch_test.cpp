@@ -2,8 +2,10 @@
 // GUI-subsystem program with no standard handles of its own, as one started
 // from the Explorer has: in a new console, shown or hidden; without a console
 // window, its standard output and error in a pipe; and detached from any
-// console, with and without standard handles. cmake/wine-run --display runs
-// it, as the console windows need an X display. docs/installers.md tells these.
+// console, with and without standard handles, where it makes a console of its
+// own. cmake/wine-run --display runs the Forms cases, as the console windows
+// need an X display; the WithoutADisplay cases run without one. docs/installers.md
+// tells these.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -213,11 +215,22 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchForm{"HiddenConsoleWinesReg", kNewConsole, SW_HIDE, false, kWine, 40, kWhole, ""},
         LaunchForm{"NoWindowPiped", kNoWindow, SW_HIDE, true, kTool, 0, kWhole, ""},
         LaunchForm{"NoWindowPipedWinesReg", kNoWindow, SW_HIDE, true, kWine, 40, kWhole, ""},
-        // No console: the line can't be written anywhere, so the fatal report
-        // (on a standard output that isn't there either) and exit code 101.
+        // No console: the tool makes its own.
+        LaunchForm{"Detached", kDetached, SW_HIDE, false, kTool, 0, kWhole, ""},
+        LaunchForm{"DetachedWinesReg", kDetached, SW_HIDE, false, kWine, 40, kWhole, ""},
+        LaunchForm{"DetachedPiped", kDetached, SW_HIDE, true, kTool, 0, kWhole, ""}),
+    [](const testing::TestParamInfo<LaunchForm>& param) { return std::string(param.param.label); });
+
+// Without an X display the console the tool makes has no screen buffer to
+// give: with standard error in a pipe, the line there and exit code 1; with
+// no standard handles, the line can't be written anywhere, so the fatal
+// report (on a standard output that isn't there either) and exit code 101.
+INSTANTIATE_TEST_SUITE_P(
+    WithoutADisplay, InstallerLaunch,
+    testing::Values(
         LaunchForm{"Detached", kDetached, SW_HIDE, false, kTool, 101, kNothing, ""},
         LaunchForm{"DetachedPiped", kDetached, SW_HIDE, true, kTool, 1, kNothing,
-                   "No way to get the console handle\r\n"}),
+                   "No way to get console screen buffer info\r\n"}),
     [](const testing::TestParamInfo<LaunchForm>& param) { return std::string(param.param.label); });
 
 }  // namespace
