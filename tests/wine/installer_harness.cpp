@@ -95,11 +95,11 @@ bool KeyListed(const std::string& key) {
   return QueryWithWinesReg(key, &text) == 0;
 }
 
-const char* const kPassFiles[] = {"_EF95.LCF", "EF95.LCF", "_EF95.LCK", "_EF95.LCH",
-                                  "tsl_temp.txt"};
+const char* const kPassFiles[] = {"_EF95.LCF", "EF95.LCF", "_EF95.LCH", "tsl_temp.txt"};
 
-void ExpectNothingOfThePass(const char* when) {
+void ExpectNothingOfThePass(const char* when, bool lockKept = false) {
   SCOPED_TRACE(when);
+  EXPECT_EQ(wine_test::Exists(GameFile("_EF95.LCK")), lockKept);
   std::string text;
   EXPECT_EQ(QueryEditionKey(&text), std::nullopt) << text;
   for (const char* name : kPassFiles) {
@@ -119,10 +119,12 @@ TEST_P(InstallerRoundTrip, InstallsReadsBackAndUninstallsLeavingNothing) {
   if (form.recorded) wine_test::SetStringValue(kSourceKey, "ef_folder", kGameFolder, KEY_WOW64_32KEY);
   std::optional<wine_test::ListingToolFirst> listingTool;
   if (form.tool == RegistryTool::ListingTool) listingTool.emplace();
+  std::optional<wine_test::ScopedVariable> comspec;
+  if (form.comspec != nullptr) comspec.emplace("COMSPEC", form.comspec);
 
   EXPECT_EQ(RunInstaller(form.install, form.start), form.installExit);
-  if (form.outcome == Outcome::Nothing) {
-    ExpectNothingOfThePass("after the install");
+  if (form.outcome == Outcome::Nothing || form.outcome == Outcome::LockOnly) {
+    ExpectNothingOfThePass("after the install", form.outcome == Outcome::LockOnly);
     EXPECT_FALSE(KeyListed(kVendorKey));
     EXPECT_FALSE(wine_test::Exists(GameFile("setup.log")));
     return;

@@ -21,8 +21,9 @@ enum class RegistryTool { WinesOwn, ListingTool };
 enum class Start { Ordinary, Detached };
 // What the install leaves: the pass's work (the three files, the four
 // values, the setup tool started); the same without the lock, done by the
-// installer itself (the Windows 95 family); or nothing at all.
-enum class Outcome { Pass, ByTheInstaller, Nothing };
+// installer itself (the Windows 95 family); nothing at all; or nothing but
+// the lock, from a pass that ended early.
+enum class Outcome { Pass, ByTheInstaller, Nothing, LockOnly };
 
 struct InstallerCase {
   const char* label;
@@ -31,6 +32,7 @@ struct InstallerCase {
   RegistryTool tool;      // the reg.exe the pass finds first
   Start start;            // Detached: DETACHED_PROCESS, no standard handles
   bool recorded;          // the other product recorded its folder (ef_folder)
+  const char* comspec;    // COMSPEC for the install, or null to keep it
   DWORD installExit;      // the installer's exit code
   Outcome outcome;
 };

@@ -20,15 +20,20 @@ constexpr DWORD kAborted = 2;
 INSTANTIATE_TEST_SUITE_P(
     Nsis, InstallerRoundTrip,
     testing::Values(
-        InstallerCase{"WinesReg", kInstall, kUninstall, kWine, kOrdinary, true, 0, Outcome::Pass},
-        InstallerCase{"ListingTool", kInstall, kUninstall, kTool, kOrdinary, true, 0, Outcome::Pass},
-        InstallerCase{"Detached", kInstall, kUninstall, kWine, Start::Detached, true, 0,
+        InstallerCase{"WinesReg", kInstall, kUninstall, kWine, kOrdinary, true, nullptr, 0,
                       Outcome::Pass},
+        InstallerCase{"ListingTool", kInstall, kUninstall, kTool, kOrdinary, true, nullptr, 0,
+                      Outcome::Pass},
+        InstallerCase{"Detached", kInstall, kUninstall, kWine, Start::Detached, true, nullptr,
+                      0, Outcome::Pass},
         // The other product is missing: the installer says so and stops.
-        InstallerCase{"NoRecordedFolder", kInstall, kUninstall, kWine, kOrdinary, false, kAborted,
-                      Outcome::Nothing},
+        InstallerCase{"NoRecordedFolder", kInstall, kUninstall, kWine, kOrdinary, false, nullptr,
+                      kAborted, Outcome::Nothing},
+        // A pass that did nothing (exit code 1: no interpreter) fails the install.
+        InstallerCase{"PassDidNothing", kInstall, kUninstall, kWine, kOrdinary, true,
+                      "C:\\nowhere\\cmd.exe", kAborted, Outcome::LockOnly},
         // Run under Windows 98, where the installer does the whole job itself.
-        InstallerCase{"Windows98", kInstall, kUninstall, kWine, kOrdinary, true, 0,
+        InstallerCase{"Windows98", kInstall, kUninstall, kWine, kOrdinary, true, nullptr, 0,
                       Outcome::ByTheInstaller}),
     [](const testing::TestParamInfo<InstallerCase>& param) { return std::string(param.param.label); });
 
