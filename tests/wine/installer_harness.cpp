@@ -53,7 +53,10 @@ DWORD QueryWithWinesReg(const std::string& key, std::string* listing) {
   char system[MAX_PATH] = {};
   GetSystemDirectoryA(system, MAX_PATH);
   std::string program = std::string(system) + "\\reg.exe";
-  std::string file = wine_test::BinDir() + "\\reg-query.txt";
+  // In the prefix's own temporary folder: the bin folder is every prefix's.
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  std::string file = std::string(temp) + "reg-query.txt";
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE output = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
