@@ -128,7 +128,11 @@ CommandText BuildInstallPathCommand(std::string_view folder, UINT ansiPage) {
 FolderRegistration RegisterEdition(bool& writesFailed) {
   writesFailed = false;
   FolderRegistration outcome = FolderRegistration::NotFound;
-  if (!InstallFolder.Empty()) {
+  // What is left of a cut folder is never the recorded one, though it may be
+  // there (its parent, where the cut fell on a backslash).
+  if (InstallFolderCut) {
+    outcome = FolderRegistration::Cut;
+  } else if (!InstallFolder.Empty()) {
     // The listing is in the console's code page; a command line is read in the ANSI one.
     char ansi[kInstallFolderCapacity];
     std::size_t length = 0;

@@ -41,6 +41,7 @@ const std::string kOldValues =
 enum class Outcome {
   Registered,  // the string values hold the folder; exit code 0
   Refused,     // the string values stay as they were; exit code 0
+  Cut,         // longer than line 5 keeps: the string values stay; exit code 0
   NotFound,    // no folder in the listing: the string values stay; exit code 40
   NotThere,    // made, but Windows finds no folder there: the string values stay; exit code 0
   NotMade,     // never made, so not there: as NotThere
@@ -172,6 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"length_139", Sized(139), true, Outcome::Registered},
         FolderCase{"length_179", Sized(179), true, Outcome::Registered},
         FolderCase{"length_179_backslash_run", Sized(179, std::string(60, '\\')), true, Outcome::Registered},
+        // Line 5 keeps the first 179, up to the backslash: the parent, which is there.
+        FolderCase{"length_184_cut_on_a_backslash", Sized(184, "\\Iron"), true, Outcome::Cut},
         FolderCase{"tab", "C:\\Games\\Iron\tholder", true, Outcome::NotThere},
         // Windows drops a name's trailing blanks, where it is made and where
         // it is looked up alike: the folder is "Ironholder" there, "Ironholder  " here.

@@ -47,6 +47,9 @@ const std::string kNoFolderLine =
 const std::string kRefusedLine =
     "The folder on line 5 of reg.exe's listing holds a character that can't be\r\n"
     "passed on: FolderPath and InstallPath were not written";
+const std::string kCutLine =
+    "The folder the other product recorded is too long to be read from reg.exe's\r\n"
+    "listing: FolderPath and InstallPath were not written";
 const std::string kNotThereLine =
     "The folder on line 5 of reg.exe's listing isn't there on this computer:\r\n"
     "FolderPath and InstallPath were not written";
@@ -212,7 +215,8 @@ TEST_P(ListingContents, EndTheUsualPassWithWhatTheFolderTextAllows) {
   ExpectCompleted(GetParam().folderPath);
 }
 
-// 230 characters on line 5 and 20,000 lines after it: the first 200 count.
+// 230 characters on line 5 and 20,000 lines after it: the first 200 are
+// read, and the folder they hold is only the start of the recorded one.
 std::string Oversized() {
   std::string data = "C:\\" + std::string(206, 'g');
   std::string listing = Listing(ValueLine(data));
@@ -224,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ListingContents,
     testing::Values(
         ListingCase{"empty_file", "", kOldFolder, 40},
-        ListingCase{"oversized", Oversized(), "C:\\" + std::string(176, 'g')},
+        ListingCase{"oversized", Oversized(), kOldFolder},
         ListingCase{"ctrl_z_starting_line_3",
                     "\r\n! REG.EXE VERSION 3.0\r\n\x1a\r\n" + kSourceKey + "\r\n" +
                         ValueLine(kRecordedFolder) + "\r\n",
@@ -613,12 +617,23 @@ TEST_F(WhatHappens, AFolderNameTooLongToCheckEndsThePassBeforeAnyCommand) {
   }
 }
 
+// 179 characters from column 22: all line 5 keeps.
+const std::string kParentOfTheCut = "C:\\" + std::string(175, 'A') + "\\";
+
+std::string Repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 struct UndoneCase {
   const char* name;
   std::string listing;  // what the query lists; empty: the stand-in's own listing
   bool recorded;        // whether the other product's value is there
   int exitCode;
   std::vector<std::string> shown;
+  std::string made = "";           // a folder made first, as an installer left it
+  const char* pages = "437:1252";  // the console's output code page and the ANSI one
 };
 
 void PrintTo(const UndoneCase& c, std::ostream* out) { *out << c.name; }
@@ -631,7 +646,10 @@ TEST_P(LeftUndone, IsShownAfterTheFinalClear) {
   const UndoneCase& c = GetParam();
   if (!c.recorded) e2e::WriteFileBytes(Registry(), "REGEDIT4\n");
   if (!c.listing.empty()) e2e::InstallListingRegTool(folder.Path(), c.listing);
-  e2e::RunResult run = Pass(Options());
+  if (!c.made.empty()) e2e::MakeRecordedFolder(c.made);
+  e2e::RunOptions options = Options();
+  options.env.push_back(std::string("HANDOVER_CODE_PAGES=") + c.pages);
+  e2e::RunResult run = Pass(options);
   EXPECT_EQ(run.exitCode, c.exitCode);
   ExpectShown(run, c.shown);
   EXPECT_EQ(Edition("FolderPath"), c.recorded ? kOldFolder : "(none)");
@@ -653,7 +671,14 @@ INSTANTIATE_TEST_SUITE_P(
         UndoneCase{"not_there", Listing(ValueLine("C:\\Games\\Gone")), true, 0, {kNotThereLine}},
         // Light shade, 0xB0 in page 437, is in no ANSI page.
         UndoneCase{"not_in_the_ansi_page", Listing(ValueLine("C:\\\xB0")), true, 0,
-                   {kRefusedLine}}),
+                   {kRefusedLine}},
+        // Line 5 keeps 200 characters: cut on a backslash, what is left is the
+        // parent, which is there; cut inside a letter, a lead byte alone.
+        UndoneCase{"cut_on_a_backslash", Listing(ValueLine(kParentOfTheCut + "Game")), true, 0,
+                   {kCutLine}, kParentOfTheCut + "Game"},
+        UndoneCase{"cut_inside_a_letter",
+                   Listing(ValueLine("C:\\g" + Repeated("\x88\x9F", 100))), true, 0,
+                   {kCutLine}, "", "932:932"}),
     [](const testing::TestParamInfo<UndoneCase>& param) { return std::string(param.param.name); });
 
 // Standard error closed: with a terminal nothing is written there and the

@@ -32,7 +32,7 @@ std::vector<std::string> OwnLines() {
        {kNetworkFolderText, kDevicePathText, kFolderTooLongText, kWaitingText,
         kLockGaveUpText, kLeftoverListingText, kClearAttributesText, kClearAttributesEnd,
         kComspecNotSetText, kInterpreterNotStartedText, kListingNotOpenedText,
-        kFolderNotFoundText, kFolderRefusedText, kFolderNotThereText, kLiveCopyKeptText,
+        kFolderNotFoundText, kFolderRefusedText, kFolderCutText, kFolderNotThereText, kLiveCopyKeptText,
         kLiveCopyFolderText, kValuesNotWrittenText, kMasterNotMadeText, kLiveCopyNotMadeText,
         kSetupNotStartedText}) {
     for (std::size_t at = 0; at <= text.size();) {

@@ -250,6 +250,7 @@ struct NonAsciiCase {
   const char* label;
   const wchar_t* folder;  // recorded as Unicode, as the other product does
   bool written;           // false: refused, the string values keep their old data
+  const char* shown = nullptr;  // the line when not written; null: that of a refused folder
 };
 
 void PrintTo(const NonAsciiCase& folderCase, std::ostream* out) { *out << folderCase.label; }
@@ -289,7 +290,8 @@ void ExpectRegisteredAsRecordedOrRefused(const NonAsciiCase& folderCase) {
   if (folderCase.written) {
     ExpectTheLinesOnTheClearedScreen({});
   } else {
-    ExpectTheLinesOnTheClearedScreen({kRefusedFolderLine});
+    ExpectTheLinesOnTheClearedScreen(
+        {folderCase.shown != nullptr ? folderCase.shown : kRefusedFolderLine});
   }
 }
 
@@ -351,13 +353,18 @@ using DoubleBytePage = WithTheListingTool<NonAsciiCase>;
 // exactly, with or without a trailing backslash: reg.exe reads its command
 // line as Unicode, where that byte is no backslash, and a wrongly doubled one
 // would have it take the closing quote into the data and ask whether to
-// overwrite. A folder cut inside a letter by the listing's 200 columns ends in
-// a lead byte alone, which would take the closing quote along: refused.
+// overwrite. A folder cut inside a letter by the listing's 200 columns is
+// only the start of the recorded one: not written, and said so.
 TEST_P(DoubleBytePage, RegistersTheFolderExactlyOrRefusesItWithoutWaiting) {
   ASSERT_TRUE(GetACP() == 932 || GetACP() == 950) << "ANSI page " << GetACP();
   ASSERT_EQ(GetConsoleOutputCP(), GetACP());
   ExpectRegisteredAsRecordedOrRefused(GetParam());
 }
+
+// The line of a folder longer than line 5 keeps, as the cleared screen shows it.
+constexpr const char* kFolderCutLine =
+    "The folder the other product recorded is too long to be read from reg.exe's\r\n"
+    "listing: FolderPath and InstallPath were not written";
 
 // 175 letters after "C:\", then 能: its lead byte is the listing's column 200.
 const std::wstring kCutInsideALetter = L"C:\\" + std::wstring(175, L'g') + L"\u80fd";
@@ -370,7 +377,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NonAsciiCase{"EndsInHyouAndABackslash", L"C:\\Games\\\u8868\\", true},
                     NonAsciiCase{"EndsInGong", L"C:\\\u904a\u6232\\\u6210\u529f", true},
                     NonAsciiCase{"EndsInGongAndABackslash", L"C:\\\u904a\u6232\\\u6210\u529f\\", true},
-                    NonAsciiCase{"CutInsideALetter", kCutInsideALetter.c_str(), false}),
+                    NonAsciiCase{"CutInsideALetter", kCutInsideALetter.c_str(), false,
+                                 kFolderCutLine}),
     ByLabel<NonAsciiCase>);
 
 // A folder named tsl_temp.txt keeps the query's output out and the file from
