@@ -217,10 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderCase{"BlanksAndTrailingBackslash", "C:\\Program Files\\Iron Holder\\", true},
                     FolderCase{"TwoTrailingBackslashes", "C:\\Games\\\\", true},
                     FolderCase{"DriveRoot", "C:\\", true},
-                    // Windows folds case, and drops a name's trailing blanks and dots.
+                    // Windows folds case. It drops the trailing blanks and dots of
+                    // a name's last part, not of an inner one: the installer made
+                    // "Ironholder", and "Ironholder. .\EF95.EXE" is not in it.
                     FolderCase{"OtherCase", "c:\\GAMES\\ironholder", true, "C:\\Games\\Ironholder"},
-                    FolderCase{"TrailingDotsAndBlanks", "C:\\Games\\Ironholder. .", true,
-                               "C:\\Games\\Ironholder"},
+                    FolderCase{"TrailingDotsAndBlanks", "C:\\Games\\Ironholder. .", false,
+                               "C:\\Games\\Ironholder", kNotThereLine},
                     FolderCase{"PercentSign", "C:\\100%\\Games", false},
                     FolderCase{"NotThere", "C:\\Games\\Ironholder", false, "C:\\Games\\Other",
                                kNotThereLine},
