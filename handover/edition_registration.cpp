@@ -36,16 +36,10 @@ struct FolderEnd {
 
 FolderEnd ReadFolderEnd(std::string_view folder, UINT ansiPage) {
   FolderEnd end{0, false};
-  for (std::size_t at = 0; at < folder.size(); ++at) {
-    if (IsDBCSLeadByteEx(ansiPage, static_cast<BYTE>(folder[at]))) {
-      end.backslashes = 0;
-      end.loneLeadByte = at + 1 == folder.size();
-      ++at;
-    } else if (folder[at] == '\\') {
-      ++end.backslashes;
-    } else {
-      end.backslashes = 0;
-    }
+  for (std::size_t at = 0; at < folder.size(); at += LetterSize(folder[at], ansiPage)) {
+    bool pair = LetterSize(folder[at], ansiPage) == 2;
+    end.loneLeadByte = pair && at + 1 == folder.size();
+    end.backslashes = !pair && folder[at] == '\\' ? end.backslashes + 1 : 0;
   }
   return end;
 }
@@ -74,7 +68,7 @@ bool IsAbsolute(std::string_view folder, UINT ansiPage) {
   if (folder.size() < 5 || folder[0] != '\\' || folder[1] != '\\') return false;
   std::size_t share = 2;
   while (share < folder.size() && folder[share] != '\\') {
-    share += IsDBCSLeadByteEx(ansiPage, static_cast<BYTE>(folder[share])) ? 2u : 1u;
+    share += LetterSize(folder[share], ansiPage);
   }
   return share > 2 && share + 1 < folder.size() && folder[share + 1] != '\\';
 }

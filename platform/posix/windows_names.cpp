@@ -1,5 +1,7 @@
 #include "windows_names.h"
 
+#include "code_page.h"
+
 namespace posix_layer {
 
 namespace {
@@ -9,8 +11,7 @@ namespace {
 template <typename Letter>
 void ForEachLetter(std::string_view name, UINT ansiPage, Letter letter) {
   for (std::size_t at = 0; at < name.size();) {
-    bool pair = at + 1 < name.size() && IsDBCSLeadByteEx(ansiPage, static_cast<BYTE>(name[at]));
-    std::size_t size = pair ? 2 : 1;
+    std::size_t size = at + 1 < name.size() ? LetterSize(name[at], ansiPage) : 1;
     letter(at, size);
     at += size;
   }

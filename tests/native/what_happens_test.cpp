@@ -32,6 +32,13 @@ const std::string kOldFolder = "D:\\Old";
 const std::string kSeed = "REGEDIT4\n\n[" + kSourceKey + "]\n\"ef_folder\"=\"C:\\\\Games\\\\Ironholder\"\n\n[" +
                           kEditionKey + "]\n\"FolderPath\"=\"D:\\\\Old\"\n\"ShardlineInstalled\"=dword:00000000\n";
 
+// `text`, `times` over.
+std::string Repeated(const std::string& text, std::size_t times) {
+  std::string all;
+  for (std::size_t i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 // A listing with `line5` as its fifth line, ended by CR LF like the rest.
 std::string Listing(const std::string& line5) {
   return "\r\n! REG.EXE VERSION 3.0\r\n\r\n" + kSourceKey + "\r\n" + line5 + "\r\n\r\n";
@@ -588,43 +595,45 @@ INSTANTIATE_TEST_SUITE_P(
 // A current folder longer than the 260 characters GetCurrentDirectoryA is
 // given room for comes back as the length it needs, and could be a network
 // folder the check can't see: the pass ends before any command. One of 260
-// characters ("Z:" and the path, as the POSIX layer shows it) still runs.
+// characters ("Z:" and the path, as the POSIX layer shows it) still runs, in
+// a double-byte page too, where its letters take more than 260 bytes.
 TEST_F(WhatHappens, AFolderNameTooLongToCheckEndsThePassBeforeAnyCommand) {
   std::string records = registryFolder.File("records");
   std::string deep = folder.Path();
   while (deep.size() + 2 < 250) deep += "/folder";
-  for (std::size_t length : {260u, 261u}) {
-    SCOPED_TRACE(std::to_string(length) + " characters");
-    std::string path = deep + "/" + std::string(length - 3 - deep.size(), 'x');
-    ASSERT_EQ(("Z:" + path).size(), length);
-    std::filesystem::create_directories(path);
-    e2e::RunOptions options = Options(e2e::BinPath("recorder"));
-    options.cwd = path;
-    options.env.push_back("RECORD_FILE=" + records);
-    e2e::RunResult run = Pass(options);
-    EXPECT_EQ(run.exitCode, 1);
-    if (length == 260) {
-      // The recorder makes no listing: the pass ran its query and stopped there.
-      EXPECT_EQ(e2e::RecordedCommands(records).size(), 1u);
-      std::remove(records.c_str());
-      continue;
+  struct Page {
+    const char* pages;
+    std::string letter;
+  };
+  for (const Page& page : {Page{"437:1252", "x"}, Page{"932:932", "\x88\x9F"}}) {
+    for (std::size_t length : {260u, 261u}) {
+      SCOPED_TRACE(std::to_string(length) + " characters in " + page.pages);
+      std::size_t letters = length - 3 - deep.size();
+      std::string path = deep + "/" + Repeated(page.letter, letters);
+      std::filesystem::create_directories(path);
+      e2e::RunOptions options = Options(e2e::BinPath("recorder"));
+      options.cwd = path;
+      options.env.push_back("RECORD_FILE=" + records);
+      options.env.push_back(std::string("HANDOVER_CODE_PAGES=") + page.pages);
+      e2e::RunResult run = Pass(options);
+      EXPECT_EQ(run.exitCode, 1);
+      if (length == 260) {
+        // The recorder makes no listing: the pass ran its query and stopped there.
+        EXPECT_EQ(e2e::RecordedCommands(records).size(), 1u);
+        std::remove(records.c_str());
+        continue;
+      }
+      ExpectShown(run, {"This folder's name is too long to be checked (over 260 characters): run\r\n"
+                        "handover from a folder with a shorter name"},
+                  false);
+      EXPECT_FALSE(e2e::Exists(records));
+      EXPECT_TRUE(std::filesystem::is_empty(path));
     }
-    ExpectShown(run, {"This folder's name is too long to be checked (over 260 characters): run\r\n"
-                      "handover from a folder with a shorter name"},
-                false);
-    EXPECT_FALSE(e2e::Exists(records));
-    EXPECT_TRUE(std::filesystem::is_empty(path));
   }
 }
 
 // 179 characters from column 22: all line 5 keeps.
 const std::string kParentOfTheCut = "C:\\" + std::string(175, 'A') + "\\";
-
-std::string Repeated(const std::string& text, int times) {
-  std::string all;
-  for (int i = 0; i < times; ++i) all += text;
-  return all;
-}
 
 struct UndoneCase {
   const char* name;

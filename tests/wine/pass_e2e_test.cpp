@@ -347,6 +347,38 @@ TEST(InCodePage932, AFolderWithALetterThePageLacksGetsNoLookAlike) {
   ExpectTheLinesOnTheClearedScreen({kNotThereLine});
 }
 
+// In code page 932 a current folder's letters take two bytes each: one of 141
+// letters is 282 bytes from GetCurrentDirectoryA, more than MAX_PATH, yet
+// fewer than MAX_PATH characters, which is what Windows counts. The pass runs.
+TEST(InCodePage932, ACurrentFolderOfDoubleByteLettersBeyond260BytesRunsThePass) {
+  if (GetACP() != 932) GTEST_SKIP() << "not code page 932: run under wine-run --locale ja_JP.UTF-8";
+  wine_test::ListingToolFirst listingTool;
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
+  wine_test::MakeRecordedFolder("C:\\Games\\Ironholder");
+  ScratchDir scratch;
+  // Three names of 47 letters (亜): a POSIX name holds at most 255 bytes of UTF-8.
+  std::string folder = scratch.File("");
+  for (int part = 0; part < 3; ++part) {
+    for (int letter = 0; letter < 47; ++letter) folder += "\x88\x9F";
+    folder += '\\';
+    if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+      GTEST_SKIP() << "no folder outside ASCII: the locale ja_JP.UTF-8 is not installed";
+    }
+  }
+  ASSERT_GT(folder.size(), 282u);
+  CopyFileA((wine_test::BinDir() + "\\KNXSETUP.EXE").c_str(), (folder + "KNXSETUP.EXE").c_str(),
+            FALSE);
+  wine_test::FillScreen('#', kTextAttribute, {10, 5});
+  EXPECT_EQ(wine_test::RunOnConsole(wine_test::HandoverProgram(), "handover.exe", folder, ""), 0u);
+  ExpectTheLinesOnTheClearedScreen({});
+  std::ifstream master(folder + "_EF95.LCF", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(master), {}), kLauncherFile);
+  DWORD type = 0;
+  std::string data;
+  ASSERT_TRUE(wine_test::QueryValue(kEditionKey, "FolderPath", &type, &data));
+  EXPECT_EQ(data, std::string("C:\\Games\\Ironholder") + '\0');
+}
+
 using DoubleBytePage = WithTheListingTool<NonAsciiCase>;
 
 // Under East Asian Windows (wine-run --locale: 932 or 950, the console's page
