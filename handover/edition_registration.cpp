@@ -36,10 +36,11 @@ struct FolderEnd {
 
 FolderEnd ReadFolderEnd(std::string_view folder, UINT ansiPage) {
   FolderEnd end{0, false};
-  for (std::size_t at = 0; at < folder.size(); at += LetterSize(folder[at], ansiPage)) {
-    bool pair = LetterSize(folder[at], ansiPage) == 2;
-    end.loneLeadByte = pair && at + 1 == folder.size();
-    end.backslashes = !pair && folder[at] == '\\' ? end.backslashes + 1 : 0;
+  for (std::size_t at = 0; at < folder.size();) {
+    std::size_t size = LetterSize(folder[at], ansiPage);
+    end.loneLeadByte = size == 2 && at + 1 == folder.size();
+    end.backslashes = size == 1 && folder[at] == '\\' ? end.backslashes + 1 : 0;
+    at += size;
   }
   return end;
 }

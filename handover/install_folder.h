@@ -29,6 +29,7 @@ extern std::int32_t QueryLineCount;
 void ReadInstallFolder();
 
 // Reads the listing file `name` into QueryLines, closes it and sets
-// InstallFolder (and InstallFolderCut) from line 5, column 22. False, with nothing changed, when the
-// file can't be opened; a failed read ends the tool with the fatal report.
+// InstallFolder and InstallFolderCut from line 5, column 22. False, with
+// nothing changed, when the file can't be opened; a failed read ends the tool
+// with the fatal report.
 bool ReadQueryFile(const BoundedText<255>& name);
