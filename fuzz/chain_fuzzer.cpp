@@ -5,10 +5,11 @@
 //
 // The folder the pass takes is what the listing's line 5 gives from column
 // 22: the stored text up to its first CR or LF, at most 179 bytes. It is
-// registered when it can be quoted (not empty, no '"', '%', '?' or NUL, and
+// registered when it was not cut there, can be quoted (not empty, no '"', '%', '?' or NUL, and
 // in a double-byte page no lead byte without its trail byte at its end), the
 // stand-in interpreter takes it (no control byte but TAB), the listing's
-// code page holds all of it and a folder is there (FolderIsThere): then
+// code page holds all of it and a folder is there, looked up as InstallPath
+// uses it (FolderIsThere): then
 // FolderPath holds its letters and InstallPath them and "\EF95.EXE";
 // otherwise both keep what they held. The two DWORDs are 1, the master and
 // the live copy hold the 120 bytes, and the exit code is 0, or 40 when the
@@ -53,6 +54,8 @@
 #include "registry.h"
 #include "registry_text.h"
 #include "scratch_folder.h"
+#include "posix/tables/lead_bytes.h"
+#include "posix/windows_names.h"
 #include "win32.h"
 
 namespace {
@@ -192,10 +195,7 @@ std::u16string Letters(const std::string& text, UINT page) {
 }
 
 // True when `byte` starts a two-byte letter in the double-byte page `page`.
-bool IsLeadByte(UINT page, unsigned char byte) {
-  if (page == 932) return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-  return (page == 936 || page == 949 || page == 950) && byte >= 0x81 && byte <= 0xFE;
-}
+bool IsLeadByte(UINT page, unsigned char byte) { return IsLeadByteOf(page, byte); }
 
 // True when the last byte of `folder` is a lead byte without its trail byte.
 bool EndsInLoneLeadByte(const std::string& folder, UINT page) {
@@ -207,51 +207,64 @@ bool EndsInLoneLeadByte(const std::string& folder, UINT page) {
   return lone;
 }
 
+// The whole-letter backslashes `folder` ends in, in the ANSI page `page`.
+std::size_t TrailingBackslashes(const std::string& folder, UINT page) {
+  std::size_t backslashes = 0;
+  for (std::size_t at = 0; at < folder.size(); ++at) {
+    bool lead = IsLeadByte(page, static_cast<unsigned char>(folder[at]));
+    backslashes = !lead && folder[at] == '\\' ? backslashes + 1 : 0;
+    if (lead) ++at;
+  }
+  return backslashes;
+}
+
 // True when `folder` names a folder from the root of a drive ("X:\") or of
-// a share ("\\server\share", the share's name not starting with "\").
-bool IsAbsolute(const std::string& folder) {
+// a share ("\\server\share", the share's name not starting with "\"), the
+// server's name read as letters of `page`.
+bool IsAbsolute(const std::string& folder, UINT page) {
   char drive = static_cast<char>(folder.empty() ? 0 : folder[0] | 0x20);
   if (folder.size() >= 3 && drive >= 'a' && drive <= 'z' && folder.compare(1, 2, ":\\") == 0) {
     return true;
   }
-  std::size_t share = folder.size() >= 2 && folder.compare(0, 2, "\\\\") == 0
-                          ? folder.find('\\', 2)
-                          : std::string::npos;
-  return share != std::string::npos && share > 2 && share + 1 < folder.size() &&
-         folder[share + 1] != '\\';
+  if (folder.size() < 2 || folder.compare(0, 2, "\\\\") != 0) return false;
+  std::size_t share = 2;
+  while (share < folder.size() && folder[share] != '\\') {
+    share += IsLeadByte(page, static_cast<unsigned char>(folder[share])) ? 2 : 1;
+  }
+  return share > 2 && share + 1 < folder.size() && folder[share + 1] != '\\';
 }
 
 // Where the POSIX layer looks the absolute `folder` up: a drive's folder in
-// `drives` (Z: is "/"), a share's in `network`, each backslash a slash.
-std::string PosixFolder(const std::string& folder) {
-  std::string path = folder[0] == '\\' ? network + folder.substr(1)
-                     : (folder[0] | 0x20) == 'z'
-                         ? folder.substr(2)
-                         : drives + "/" + static_cast<char>(folder[0] | 0x20) + ":" + folder.substr(2);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
+// `drives` (Z: is "/"), a share's in `network`, the rest as Win32 resolves it.
+std::string PosixFolder(const std::string& folder, UINT page) {
+  char drive = static_cast<char>(folder[0] | 0x20);
+  std::string place = folder[0] == '\\' ? network
+                      : drive == 'z'      ? std::string()
+                                          : drives + "/" + drive + ":";
+  return place + posix_layer::ResolvedSegments(folder.substr(folder[0] == '\\' ? 1 : 2), page);
 }
 
 // Makes the folder the other product recorded, where a pass looks it up; not
 // on Z: (the whole file system) nor on a way through "..".
-void MakeRecordedFolder(const std::string& folder) {
-  if (!IsAbsolute(folder) || (folder[0] | 0x20) == 'z' || folder.find('\0') != std::string::npos) {
+void MakeRecordedFolder(const std::string& folder, UINT page) {
+  if (!IsAbsolute(folder, page) || (folder[0] | 0x20) == 'z' ||
+      folder.find('\0') != std::string::npos) {
     return;
   }
-  std::string path = PosixFolder(folder);
+  std::string path = PosixFolder(folder, page);
   if (("/" + path + "/").find("/../") != std::string::npos) return;
   std::error_code ignored;
   std::filesystem::create_directories(path, ignored);
 }
 
 // True when the pass finds a folder at `folder`: absolute, no TAB, "<", ">" or
-// "|" in it (Windows refuses them in a name), and a directory at its place.
-bool FolderIsThere(const std::string& folder) {
-  if (!IsAbsolute(folder) || folder.find_first_of("\t<>|") != std::string::npos) return false;
+// "|" in it (Windows refuses them in a name), and a directory at its place,
+// looked up with exactly one trailing backslash.
+bool FolderIsThere(const std::string& folder, UINT page) {
+  if (!IsAbsolute(folder, page) || posix_layer::RefusedByWindows(folder, page)) return false;
+  std::string lookup = folder.substr(0, folder.size() - TrailingBackslashes(folder, page)) + "\\";
   struct stat info {};
-  return stat((PosixFolder(folder) + "/").c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return stat(PosixFolder(lookup, page).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The files and the environment of `scenario`, its parameter `parameter`.
@@ -379,19 +392,21 @@ int RunPass(std::vector<std::string> env, const std::string& folder, const std::
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// The folder the pass takes from the listing, and whether it gets registered.
+// The folder the pass takes from the listing, and whether it gets registered:
+// never when line 5 was cut, its folder longer than 179 bytes.
 std::string TakenFolder(const std::string& stored) {
-  return stored.substr(0, stored.find_first_of("\r\n")).substr(0, 179);
+  return stored.substr(0, stored.find_first_of("\r\n"));
 }
 
-bool Registered(const std::string& folder, Pages pages) {
-  if (folder.empty() || EndsInLoneLeadByte(folder, pages.ansi)) return false;
+bool Registered(const std::string& line, Pages pages) {
+  std::string folder = line.substr(0, 179);
+  if (line.size() > 179 || folder.empty() || EndsInLoneLeadByte(folder, pages.ansi)) return false;
   for (char c : folder) {
     bool control = static_cast<unsigned char>(c) < 32 && c != '\t';
     // "?" also stands for a character the listing's page lacks.
     if (c == '"' || c == '%' || control || Listed(std::string(1, c), pages) == "?") return false;
   }
-  return FolderIsThere(folder);
+  return FolderIsThere(folder, pages.ansi);
 }
 
 // The exit code of the fatal report for a failed read with Windows error
@@ -490,9 +505,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      size - 2 < kLongestFolder ? size - 2 : kLongestFolder);
   // A registry keeps letters: a text that is none in the ANSI page can't be stored.
   if (Letters(stored, pages.ansi).find(u'\uFFFD') != std::u16string::npos) return 0;
-  std::string folder = TakenFolder(stored);
+  std::string line = TakenFolder(stored);
+  std::string folder = line.substr(0, 179);
   ClearScratch();
-  if ((parameter & 1u) == 0) MakeRecordedFolder(folder);
+  if ((parameter & 1u) == 0) MakeRecordedFolder(folder, pages.ansi);
   Seed(stored, pages);
   std::vector<std::string> env = Prepare(scenario, parameter, pages);
   std::string report = scenario == Scenario::ReadFault ? scratch + "/report.txt" : "";
@@ -547,7 +563,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       : scenario == Scenario::DeletePending && parameter == kLongHold
                           ? LiveCopy::None
                           : LiveCopy::Master;
-      ExpectWholePass(registry, folder, pages.ansi, Registered(folder, pages), published, live);
+      ExpectWholePass(registry, folder, pages.ansi, Registered(line, pages), published, live);
       break;
     }
   }

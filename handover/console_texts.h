@@ -99,6 +99,9 @@ constexpr std::string_view kFolderNotFoundText = ConsoleText(
 constexpr std::string_view kFolderRefusedText = ConsoleText(
     "The folder on line 5 of reg.exe's listing holds a character that can't be\r\n"
     "passed on: FolderPath and InstallPath were not written");
+constexpr std::string_view kFolderCutText = ConsoleText(
+    "The folder the other product recorded is too long to be read from reg.exe's\r\n"
+    "listing: FolderPath and InstallPath were not written");
 constexpr std::string_view kFolderNotThereText = ConsoleText(
     "The folder on line 5 of reg.exe's listing isn't there on this computer:\r\n"
     "FolderPath and InstallPath were not written");

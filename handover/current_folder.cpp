@@ -2,10 +2,15 @@
 
 #include <cstddef>
 
+#include "code_page.h"
 #include "console_texts.h"
 #include "win32.h"
 
 namespace {
+
+// The fewest characters of a current folder's name refused: one more than
+// MAX_PATH (260).
+constexpr std::size_t kFolderCharactersRefused = 261;
 
 // True when `name` starts with `start` (upper case), letters in any case.
 // Indexed by hand: string_view's substr would bring the C++ runtime along.
@@ -28,9 +33,12 @@ std::string_view FolderNameRefusal(std::string_view name) {
 }
 
 std::string_view CurrentFolderRefusal() {
-  // MAX_PATH characters and the NUL; a longer name comes back as its length.
-  char folder[261];
+  // MAX_PATH counts characters, the buffer bytes of the ANSI page: two for
+  // each holds every name that is not refused. A longer one comes back as its length.
+  char folder[2 * kFolderCharactersRefused];
   DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
   if (length >= sizeof folder) return kFolderTooLongText;
-  return FolderNameRefusal(std::string_view(folder, length));
+  std::string_view name(folder, length);
+  if (LetterCount(name, GetACP()) >= kFolderCharactersRefused) return kFolderTooLongText;
+  return FolderNameRefusal(name);
 }

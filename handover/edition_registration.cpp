@@ -31,23 +31,16 @@ static_assert(kFolderPrefix.size() + 2 * kInstallFolderCapacity + kFolderSuffix.
 // 0x5C is no backslash, and a lead byte takes the byte after it along.
 struct FolderEnd {
   std::size_t backslashes;  // the whole-letter backslashes it ends in
-  std::size_t separators;   // the whole-letter backslashes in all of it
   bool loneLeadByte;        // its last byte is a lead byte
 };
 
 FolderEnd ReadFolderEnd(std::string_view folder, UINT ansiPage) {
-  FolderEnd end{0, 0, false};
-  for (std::size_t at = 0; at < folder.size(); ++at) {
-    if (IsDBCSLeadByteEx(ansiPage, static_cast<BYTE>(folder[at]))) {
-      end.backslashes = 0;
-      end.loneLeadByte = at + 1 == folder.size();
-      ++at;
-    } else if (folder[at] == '\\') {
-      ++end.backslashes;
-      ++end.separators;
-    } else {
-      end.backslashes = 0;
-    }
+  FolderEnd end{0, false};
+  for (std::size_t at = 0; at < folder.size();) {
+    std::size_t size = LetterSize(folder[at], ansiPage);
+    end.loneLeadByte = size == 2 && at + 1 == folder.size();
+    end.backslashes = size == 1 && folder[at] == '\\' ? end.backslashes + 1 : 0;
+    at += size;
   }
   return end;
 }
@@ -67,31 +60,33 @@ CommandText BuildStringCommand(std::string_view prefix, std::string_view folder,
 
 // True when `folder` starts with a drive letter, ":" and "\", or with "\\",
 // a server, "\" and a share: it names the same folder from every current one.
-bool IsAbsolute(std::string_view folder) {
+// The server's name is read as letters of the ANSI page `ansiPage`.
+bool IsAbsolute(std::string_view folder, UINT ansiPage) {
   if (folder.size() >= 3 && folder[1] == ':' && folder[2] == '\\') {
     char drive = static_cast<char>(folder[0] | 0x20);
     return drive >= 'a' && drive <= 'z';
   }
   if (folder.size() < 5 || folder[0] != '\\' || folder[1] != '\\') return false;
   std::size_t share = 2;
-  while (share < folder.size() && folder[share] != '\\') ++share;
+  while (share < folder.size() && folder[share] != '\\') {
+    share += LetterSize(folder[share], ansiPage);
+  }
   return share > 2 && share + 1 < folder.size() && folder[share + 1] != '\\';
 }
 
-// True when a folder is there at the absolute `folder`, looked up without its
-// trailing backslashes but the one a root needs ("C:" alone is the drive's
-// current folder; "\\server\share" is looked up as "\\server\share\").
+// True when a folder is there at the absolute `folder`, looked up in the form
+// InstallPath uses it: with exactly one trailing backslash (a root keeps its
+// own). Without one, Windows would drop trailing dots and blanks from its last
+// name and find a folder that "folder\EF95.EXE" is not in.
 // Critical errors fail the lookup instead of asking, so an empty floppy or CD
 // drive shows no dialog; the mode is put back at once, as every command the
 // pass starts would inherit it.
 // Backslashes count only as whole letters of the ANSI page `ansiPage`.
 bool FolderIsThere(std::string_view folder, UINT ansiPage) {
-  FolderEnd end = ReadFolderEnd(folder, ansiPage);
   char path[kInstallFolderCapacity + 2];
-  std::size_t length = folder.size() - end.backslashes;
+  std::size_t length = folder.size() - ReadFolderEnd(folder, ansiPage).backslashes;
   for (std::size_t i = 0; i < length; ++i) path[i] = folder[i];
-  std::size_t inner = end.separators - end.backslashes;
-  if (inner == (folder[0] == '\\' ? 3u : 0u)) path[length++] = '\\';
+  path[length++] = '\\';
   path[length] = '\0';
   UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS);
   DWORD attributes = GetFileAttributesA(path);
@@ -128,7 +123,11 @@ CommandText BuildInstallPathCommand(std::string_view folder, UINT ansiPage) {
 FolderRegistration RegisterEdition(bool& writesFailed) {
   writesFailed = false;
   FolderRegistration outcome = FolderRegistration::NotFound;
-  if (!InstallFolder.Empty()) {
+  // What is left of a cut folder is never the recorded one, though it may be
+  // there (its parent, where the cut fell on a backslash).
+  if (InstallFolderCut) {
+    outcome = FolderRegistration::Cut;
+  } else if (!InstallFolder.Empty()) {
     // The listing is in the console's code page; a command line is read in the ANSI one.
     char ansi[kInstallFolderCapacity];
     std::size_t length = 0;
@@ -138,7 +137,7 @@ FolderRegistration RegisterEdition(bool& writesFailed) {
         FolderCanBeQuoted(std::string_view(ansi, length), ansiPage)) {
       std::string_view folder(ansi, length);
       outcome = FolderRegistration::NotThere;
-      if (IsAbsolute(folder) && FolderIsThere(folder, ansiPage)) {
+      if (IsAbsolute(folder, ansiPage) && FolderIsThere(folder, ansiPage)) {
         RunAdd(BuildFolderPathCommand(folder, ansiPage).View(), writesFailed);
         RunAdd(BuildInstallPathCommand(folder, ansiPage).View(), writesFailed);
         outcome = FolderRegistration::Written;

@@ -31,13 +31,14 @@ CommandText BuildInstallPathCommand(std::string_view folder,
 enum class FolderRegistration {
   Written,   // FolderPath and InstallPath were handed to reg.exe
   NotFound,  // InstallFolder is empty: the listing gave no folder
+  Cut,       // line 5 was cut at its 200 characters: InstallFolder is only the folder's start
   Refused,   // the folder can't be quoted or has no exact form in the ANSI code page
   NotThere,  // the folder is not absolute, or no folder is there
 };
 
 // Writes FolderPath and InstallPath from InstallFolder, turned from the
-// console's code page into the ANSI one (only when it converts exactly, can be
-// quoted in that page, is absolute and a folder is there), then
+// console's code page into the ANSI one (only when it was not cut, converts
+// exactly, can be quoted in that page, is absolute and a folder is there), then
 // ShardlineInstalled and VexwallInstalled, through reg.exe. `writesFailed` is
 // set when one of those commands failed (reg.exe refuses a write under
 // HKEY_LOCAL_MACHINE without administrator rights).

@@ -10,6 +10,7 @@
 #include "text_file.h"
 
 BoundedText<kInstallFolderCapacity> InstallFolder;
+bool InstallFolderCut = false;
 BoundedText<200> QueryLines[kQueryLineSlots];
 std::int32_t QueryLineCount = 0;
 
@@ -97,8 +98,10 @@ bool ReadQueryFile(const BoundedText<255>& name) {
   if (!OpenTextFile(queryFile, name, 'R')) return false;
   for (BoundedText<200>& slot : QueryLines) slot.Clear();
   QueryLineCount = 0;
+  InstallFolderCut = false;
   do {
     QueryLines[QueryLineCount++] = ReadTextLine<200>(queryFile);
+    if (QueryLineCount == kFolderLine) InstallFolderCut = queryFile.lineCut;
   } while (QueryLineCount < kQueryLineSlots && !AtTextEnd(queryFile));
   CloseTextFile(queryFile);
 

@@ -10,6 +10,10 @@
 constexpr std::size_t kInstallFolderCapacity = 200;
 extern BoundedText<kInstallFolderCapacity> InstallFolder;
 
+// True when line 5 was longer than its 200 characters: InstallFolder then
+// holds only the start of the folder the other product recorded.
+extern bool InstallFolderCut;
+
 // Lines 1 to 10 of the registry listing (slot n at index n - 1), and how many
 // lines were read (at most 10: nothing after line 10 is read).
 constexpr std::int32_t kQueryLineSlots = 10;
@@ -26,6 +30,7 @@ extern std::int32_t QueryLineCount;
 void ReadInstallFolder();
 
 // Reads the listing file `name` into QueryLines, closes it and sets
-// InstallFolder from line 5, column 22. False, with nothing changed, when the
-// file can't be opened; a failed read ends the tool with the fatal report.
+// InstallFolder and InstallFolderCut from line 5, column 22. False, with
+// nothing changed, when the file can't be opened; a failed read ends the tool
+// with the fatal report.
 bool ReadQueryFile(const BoundedText<255>& name);

@@ -42,6 +42,8 @@ void ShowWhatWasLeftUndone(FolderRegistration folder, bool valuesFailed,
     ConsoleWriteLine(kFolderNotFoundText);
   } else if (folder == FolderRegistration::Refused) {
     ConsoleWriteLine(kFolderRefusedText);
+  } else if (folder == FolderRegistration::Cut) {
+    ConsoleWriteLine(kFolderCutText);
   } else if (folder == FolderRegistration::NotThere) {
     ConsoleWriteLine(kFolderNotThereText);
   }

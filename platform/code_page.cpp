@@ -49,3 +49,13 @@ bool ConsoleTextToAnsi(std::string_view text, char* ansi, std::size_t capacity,
   length = static_cast<std::size_t>(bytes);
   return true;
 }
+
+std::size_t LetterSize(char byte, UINT page) {
+  return IsDBCSLeadByteEx(page, static_cast<BYTE>(byte)) ? 2u : 1u;
+}
+
+std::size_t LetterCount(std::string_view text, UINT page) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); at += LetterSize(text[at], page)) ++count;
+  return count;
+}

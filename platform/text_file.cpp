@@ -83,6 +83,7 @@ bool OpenTextFile(TextFile& file, const BoundedText<255>& name, char mode) {
 
 std::size_t ReadTextLineChars(TextFile& file, char* chars, std::size_t capacity) {
   std::size_t length = 0;
+  file.lineCut = false;
   while (HaveByte(file)) {
     unsigned char c = file.buffer[file.position++];
     if (c == '\n') break;
@@ -91,7 +92,11 @@ std::size_t ReadTextLineChars(TextFile& file, char* chars, std::size_t capacity)
       if (HaveByte(file) && file.buffer[file.position] == '\n') ++file.position;
       break;
     }
-    if (length < capacity) chars[length++] = static_cast<char>(c);
+    if (length < capacity) {
+      chars[length++] = static_cast<char>(c);
+    } else {
+      file.lineCut = true;
+    }
   }
   return length;
 }

@@ -22,6 +22,7 @@ struct TextFile {
   std::uint16_t openError = 0;  // I/O error number of the last failed open, else 0
   DWORD fill = 0;               // bytes the last refill put in `buffer`
   DWORD position = 0;           // the next byte to hand out
+  bool lineCut = false;         // the last line read was longer than its capacity
   unsigned char buffer[kTextBufferSize] = {};
 };
 
@@ -38,8 +39,9 @@ std::uint16_t IoErrorNumber(DWORD code);
 bool OpenTextFile(TextFile& file, const BoundedText<255>& name, char mode);
 
 // Reads one line (ended by CR, LF or CR LF, or by the file's end), stores its
-// first `capacity` characters in `chars` and skips the rest. Returns the
-// number stored. A failed read ends the tool with the fatal report.
+// first `capacity` characters in `chars` and skips the rest, setting
+// file.lineCut when there was a rest. Returns the number stored. A failed
+// read ends the tool with the fatal report.
 std::size_t ReadTextLineChars(TextFile& file, char* chars, std::size_t capacity);
 
 // The next line of `file`, cut to Capacity characters (see ReadTextLineChars).

@@ -1,7 +1,8 @@
 // Code pages of the POSIX layer: the console's output page (OEM) and the ANSI
 // page, 437 and 1252 unless HANDOVER_CODE_PAGES gives "OEM:ANSI" (for example
-// "932:932"), with the tables glibc's iconv gives for pages 437, 850, 1252 and
-// the double-byte 932, 936, 949 and 950 (code_page_tables.h).
+// "932:932"), with the letters glibc's iconv gives for pages 437, 850, 1252
+// and the double-byte 932, 936, 949 and 950, and Windows' own lead bytes
+// (code_page_tables.h).
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>

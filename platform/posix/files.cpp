@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "nth_call_fault.h"
 #include "posix_object.h"
 #include "read_fault.h"
+#include "windows_names.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ BOOL Transfer(HANDLE handle, LPDWORD done, Call call) {
 // The Windows error of a name that open() did not find: a missing folder on
 // the way gives ERROR_PATH_NOT_FOUND, a missing last part ERROR_FILE_NOT_FOUND.
 DWORD NotFoundError(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
+  std::size_t slash = path.find_last_of('/', path.find_last_not_of('/'));
   if (slash == std::string::npos || slash == 0) return ERROR_FILE_NOT_FOUND;
   struct stat info {};
   std::string folder = path.substr(0, slash);
@@ -87,29 +89,22 @@ std::string DriveFolder(char drive) {
 }
 
 // The POSIX name of a Windows file name: a drive or a network share mapped
-// as GetFileAttributesA says, and backslashes as slashes. A name no folder
-// stands for holds a NUL byte, which no POSIX call finds.
+// as GetFileAttributesA says, the rest resolved as Win32 does, letters of the
+// ANSI page. A name no folder stands for holds a NUL byte, which no POSIX
+// call finds.
 std::string PosixPath(LPCSTR name) {
-  std::string path(name);
+  std::string_view path(name);
+  std::string root;
   char first = static_cast<char>(path.empty() ? 0 : path[0] | 0x20);
   if (path.size() >= 2 && path[1] == ':' && first >= 'a' && first <= 'z') {
-    path = DriveFolder(path[0]) + path.substr(2);
+    root = DriveFolder(path[0]);
+    path.remove_prefix(2);
   } else if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
     const char* uncRoot = std::getenv("HANDOVER_TEST_UNC_ROOT");
-    path = (uncRoot != nullptr ? std::string(uncRoot) : std::string(1, '\0')) + path.substr(1);
+    root = uncRoot != nullptr ? std::string(uncRoot) : std::string(1, '\0');
+    path.remove_prefix(1);
   }
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
-
-// Windows refuses a name holding a TAB, "<", ">" or "|" (Wine does too).
-bool RefusedByWindows(LPCSTR name) {
-  for (const char* c = name; *c != '\0'; ++c) {
-    if (*c == '\t' || *c == '<' || *c == '>' || *c == '|') return true;
-  }
-  return false;
+  return root + posix_layer::ResolvedSegments(path, GetACP());
 }
 
 // The Windows error of a failed open() of `path`.
@@ -448,7 +443,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
 // Hidden and system come from user.DOSATTRIB, as Wine keeps them.
 DWORD GetFileAttributesA(LPCSTR lpFileName) {
   posix_layer::NoteLookup();
-  if (RefusedByWindows(lpFileName)) {
+  if (posix_layer::RefusedByWindows(lpFileName, GetACP())) {
     SetLastError(ERROR_INVALID_NAME);
     return INVALID_FILE_ATTRIBUTES;
   }

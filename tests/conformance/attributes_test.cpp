@@ -110,6 +110,39 @@ TEST(FileAttributes, FindAFolderFromItsDriveAndRefuseWhatNoNameHolds) {
   }
 }
 
+// Win32 normalises a name before it looks it up: its last part loses its
+// trailing dots and blanks, an inner part at most one trailing dot. So a
+// folder "iron" is found as "iron. .", but "iron. .\EF95.EXE" is not in it.
+TEST(FileAttributes, DropTrailingDotsAndBlanksFromTheLastPartOnly) {
+  enum Found { kMissing, kFolder, kFile };
+  struct Lookup {
+    const char* after;  // what follows the folder's name
+    Found found;
+    DWORD error;        // the error when missing
+  };
+  std::string folder = conformance::UniqueName("iron");
+  ASSERT_EQ(conformance::MakeFolder(folder), 0);
+  conformance::WriteWholeFile(folder + "/EF95.EXE", "x");
+  for (const Lookup& lookup :
+       {Lookup{". .", kFolder, 0}, Lookup{" ", kFolder, 0}, Lookup{"\\EF95.EXE. .", kFile, 0},
+        Lookup{".\\EF95.EXE", kFile, 0}, Lookup{". .\\EF95.EXE", kMissing, ERROR_PATH_NOT_FOUND},
+        Lookup{" \\EF95.EXE", kMissing, ERROR_PATH_NOT_FOUND},
+        Lookup{". .\\", kMissing, ERROR_FILE_NOT_FOUND}}) {
+    std::string name = folder + lookup.after;
+    SetLastError(ERROR_SUCCESS);
+    DWORD attributes = GetFileAttributesA(name.c_str());
+    if (lookup.found == kMissing) {
+      EXPECT_EQ(attributes, INVALID_FILE_ATTRIBUTES) << name;
+      EXPECT_EQ(GetLastError(), lookup.error) << name;
+    } else {
+      EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES) << name;
+      EXPECT_EQ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, lookup.found == kFolder) << name;
+    }
+  }
+  std::remove((folder + "/EF95.EXE").c_str());
+  conformance::RemoveFolder(folder);
+}
+
 TEST(ErrorMode, GivesBackTheModeItReplaces) {
   UINT before = SetErrorMode(SEM_FAILCRITICALERRORS);
   EXPECT_EQ(SetErrorMode(before), static_cast<UINT>(SEM_FAILCRITICALERRORS));

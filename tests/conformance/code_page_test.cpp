@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "posix/tables/lead_bytes.h"
 #include "win32.h"
 
 namespace {
@@ -62,6 +63,17 @@ TEST(CodePages, ATrailByte5CIsPartOfTheLetter) {
     char bytes[3] = {};
     ASSERT_EQ(WideCharToMultiByte(letter.page, 0, wide, 1, bytes, 2, nullptr, nullptr), 2);
     EXPECT_EQ(std::string(bytes), letter.bytes) << letter.page;
+  }
+}
+
+// The POSIX layer's lead bytes are Windows' own, byte for byte.
+TEST(CodePages, LeadBytesAreWindowsOwn) {
+  for (const PageLeadBytes& lead : kPageLeadBytes) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      EXPECT_EQ(IsDBCSLeadByteEx(lead.page, static_cast<BYTE>(byte)) != FALSE,
+                IsLeadByteOf(lead.page, byte))
+          << lead.page << " " << byte;
+    }
   }
 }
 

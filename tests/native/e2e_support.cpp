@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "posix/windows_names.h"
+
 namespace e2e {
 namespace {
 
@@ -138,17 +140,18 @@ const std::string& DrivesFolder() {
 
 std::string NetworkRootEntry() { return "HANDOVER_TEST_UNC_ROOT=" + DrivesFolder() + "/network"; }
 
-void MakeRecordedFolder(const std::string& folder) {
-  std::string path = folder;
-  if (path.size() >= 2 && path[1] == ':') {
-    char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
-    path = (drive == 'z' ? std::string() : DrivesFolder() + "/" + drive + ":") + path.substr(2);
-  } else if (path.rfind("\\\\", 0) == 0) {
-    path = DrivesFolder() + "/network" + path.substr(1);
+void MakeRecordedFolder(const std::string& folder, unsigned ansiPage) {
+  std::string root;
+  std::string rest = folder;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])));
+    root = drive == 'z' ? std::string() : DrivesFolder() + "/" + drive + ":";
+    rest = rest.substr(2);
+  } else if (rest.rfind("\\\\", 0) == 0) {
+    root = DrivesFolder() + "/network";
+    rest = rest.substr(1);
   }
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
+  std::string path = root + posix_layer::ResolvedSegments(rest, ansiPage);
   std::filesystem::create_directories(path);
   if (!std::filesystem::is_directory(path)) throw std::runtime_error("could not make " + path);
 }

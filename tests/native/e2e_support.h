@@ -73,8 +73,9 @@ std::string NetworkRootEntry();
 
 // Makes the folder the other product recorded, `folder` in Windows form
 // ("C:\Games\Ironholder\", a drive's root, "\\server\share\..." or
-// "Z:\..."), with the folders on its way, where a pass looks it up.
-void MakeRecordedFolder(const std::string& folder);
+// "Z:\..."), with the folders on its way, where a pass looks it up: its names
+// as Windows would make them, letters of the ANSI page `ansiPage`.
+void MakeRecordedFolder(const std::string& folder, unsigned ansiPage = 1252);
 
 // The environment a test starts from: PATH=<bin folder>:/usr/bin:/bin, HOME
 // and HANDOVER_DRIVES.

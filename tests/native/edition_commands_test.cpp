@@ -36,6 +36,7 @@ struct CommandCase {
   std::string folderData;    // what stands between the quotes of the FolderPath command
   std::size_t folderLength;  // length of the FolderPath command
   std::size_t installLength;
+  UINT page = kSingleByteAnsiPage;  // the ANSI page the folder is read in
 };
 
 // Test names and failure messages show the case by its name.
@@ -47,8 +48,8 @@ class StringCommands : public testing::TestWithParam<CommandCase> {};
 // there (ThePassRegistersAFolderThatIsThere).
 TEST_P(StringCommands, CarryTheFolderWhole) {
   const CommandCase& c = GetParam();
-  std::string folderCommand(BuildFolderPathCommand(c.folder).View());
-  std::string installCommand(BuildInstallPathCommand(c.folder).View());
+  std::string folderCommand(BuildFolderPathCommand(c.folder, c.page).View());
+  std::string installCommand(BuildInstallPathCommand(c.folder, c.page).View());
   EXPECT_EQ(folderCommand, kAdd + "FolderPath /t REG_SZ /d \"" + c.folderData + "\" /f");
   EXPECT_EQ(installCommand, kAdd + "InstallPath /t REG_SZ /d \"" + c.folder + "\\EF95.EXE\" /f");
   EXPECT_EQ(folderCommand.size(), c.folderLength);
@@ -67,7 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"hundred_twenty_eight", Chars(128), Chars(128), 243, 253},
         CommandCase{"hundred_thirty_eight", Chars(138), Chars(138), 253, 263},
         CommandCase{"longest_all_backslashes", Chars(179, '\\'), Chars(358, '\\'), 473, 304},
-        CommandCase{"shell_characters", "C:\\A&B^C!D(E)F", "C:\\A&B^C!D(E)F", 129, 139}),
+        CommandCase{"shell_characters", "C:\\A&B^C!D(E)F", "C:\\A&B^C!D(E)F", 129, 139},
+        // Windows' user-defined rows, lead bytes that glibc's pages lack: in
+        // 950 a letter 81 5C, whose 5C is no backslash; in 949 C9 A1, then one.
+        CommandCase{"user_defined_row_950", "C:\\G\\\x81\x5C", "C:\\G\\\x81\x5C", 122, 132, 950},
+        CommandCase{"user_defined_row_949", "C:\\\xC9\xA1\\", "C:\\\xC9\xA1\\\\", 122, 131, 949}),
     [](const testing::TestParamInfo<CommandCase>& param) { return std::string(param.param.name); });
 
 // The four commands in table order, for a folder that is there; for one that

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -41,6 +42,7 @@ const std::string kOldValues =
 enum class Outcome {
   Registered,  // the string values hold the folder; exit code 0
   Refused,     // the string values stay as they were; exit code 0
+  Cut,         // longer than line 5 keeps: the string values stay; exit code 0
   NotFound,    // no folder in the listing: the string values stay; exit code 40
   NotThere,    // made, but Windows finds no folder there: the string values stay; exit code 0
   NotMade,     // never made, so not there: as NotThere
@@ -57,6 +59,11 @@ struct FolderCase {
 // Test names and failure messages show the case by its name.
 void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
 
+// The ANSI page of "OEM:ANSI".
+unsigned AnsiPage(const char* pages) {
+  return static_cast<unsigned>(std::stoul(std::strchr(pages, ':') + 1));
+}
+
 class RegistrationPass : public testing::TestWithParam<FolderCase> {
  protected:
   void SetUp() override {
@@ -66,7 +73,7 @@ class RegistrationPass : public testing::TestWithParam<FolderCase> {
   void Seed(const FolderCase& c) {
     if (c.recorded && !c.folder.empty() && c.folder.find('\0') == std::string::npos &&
         c.outcome != Outcome::NotMade) {
-      e2e::MakeRecordedFolder(c.folder);
+      e2e::MakeRecordedFolder(c.folder, AnsiPage(c.pages));
     }
     std::string text = "REGEDIT4\n\n[" + kSourceKey + "]\n";
     if (c.folder.find('\0') != std::string::npos) {
@@ -172,10 +179,15 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"length_139", Sized(139), true, Outcome::Registered},
         FolderCase{"length_179", Sized(179), true, Outcome::Registered},
         FolderCase{"length_179_backslash_run", Sized(179, std::string(60, '\\')), true, Outcome::Registered},
+        // Line 5 keeps the first 179, up to the backslash: the parent, which is there.
+        FolderCase{"length_184_cut_on_a_backslash", Sized(184, "\\Iron"), true, Outcome::Cut},
         FolderCase{"tab", "C:\\Games\\Iron\tholder", true, Outcome::NotThere},
-        // Windows drops a name's trailing blanks, where it is made and where
-        // it is looked up alike: the folder is "Ironholder" there, "Ironholder  " here.
-        FolderCase{"trailing_blanks", "C:\\Games\\Ironholder  ", true, Outcome::Registered},
+        // Windows drops the trailing blanks and dots of a name's last part,
+        // where it is made and where it is looked up, but not of an inner one:
+        // the folder is "Ironholder", and "Ironholder  \EF95.EXE" is not in it.
+        FolderCase{"trailing_blanks", "C:\\Games\\Ironholder  ", true, Outcome::NotThere},
+        FolderCase{"trailing_dots_and_blanks", "C:\\Games\\Ironholder. .", true, Outcome::NotThere},
+        FolderCase{"inner_trailing_blank", "C:\\Games \\Ironholder", true, Outcome::Registered},
         FolderCase{"question_mark", "C:\\Games\\Iron?holder", true, Outcome::Refused},
         // Both code pages hold these: the listing's OEM bytes are turned back into ANSI.
         FolderCase{"umlaut", "C:\\Spiele\\\xDC" "bung\\", true, Outcome::Registered},
@@ -195,6 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"network_folder", "\\\\srv\\games\\Ironholder\\", true, Outcome::Registered},
         FolderCase{"network_share", "\\\\srv\\games", true, Outcome::Registered},
         FolderCase{"network_server", "\\\\srv\\", true, Outcome::NotThere},
+        FolderCase{"network_one_letter_share", "\\\\srv\\g", true, Outcome::Registered},
+        // No server name: no share's root, though the POSIX layer finds the folder.
+        FolderCase{"network_without_a_server", "\\\\\\srv\\games", true, Outcome::NotThere},
+        // A server name whose letter ソ (83 5C in 932) ends in the backslash's byte.
+        FolderCase{"network_server_trail_5c_932", "\\\\\x83\x5C\\games", true, Outcome::Registered, "932:932"},
         FolderCase{"current_drive", "\\tmp", true, Outcome::NotMade},
         FolderCase{"current_folder", ".", true, Outcome::NotMade},
         // The double-byte pages, the ANSI and the console's page alike, as on
@@ -206,6 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
         // quote along: refused.
         FolderCase{"trail_5c_932", "C:\\Games\\\x8B\x40\x94\x5C", true, Outcome::Registered, "932:932"},
         FolderCase{"trail_5c_932_backslash", "C:\\Games\\\x8B\x40\x94\x5C\\", true, Outcome::Registered, "932:932"},
+        // ポ (83 7C in 932) ends in the byte of "|", which no name may hold.
+        FolderCase{"trail_7c_932", "C:\\Games\\\x83\x7C", true, Outcome::Registered, "932:932"},
         FolderCase{"trail_5c_932_two_backslashes", "C:\\\x95\x5C\\\\", true, Outcome::Registered, "932:932"},
         FolderCase{"trail_5c_936", "C:\\Games\\\x81\x5C", true, Outcome::Registered, "936:936"},
         FolderCase{"trail_5c_936_backslash", "C:\\Games\\\x81\x5C\\", true, Outcome::Registered, "936:936"},

@@ -35,6 +35,13 @@ const std::string kOldFolder = "D:\\Old";
 const std::string kSeed = "REGEDIT4\n\n[" + kSourceKey + "]\n\"ef_folder\"=\"C:\\\\Games\\\\Ironholder\"\n\n[" +
                           kEditionKey + "]\n\"FolderPath\"=\"D:\\\\Old\"\n\"ShardlineInstalled\"=dword:00000000\n";
 
+// `text`, `times` over.
+std::string Repeated(const std::string& text, std::size_t times) {
+  std::string all;
+  for (std::size_t i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 // A listing with `line5` as its fifth line, ended by CR LF like the rest.
 std::string Listing(const std::string& line5) {
   return "\r\n! REG.EXE VERSION 3.0\r\n\r\n" + kSourceKey + "\r\n" + line5 + "\r\n\r\n";
@@ -50,6 +57,9 @@ const std::string kNoFolderLine =
 const std::string kRefusedLine =
     "The folder on line 5 of reg.exe's listing holds a character that can't be\r\n"
     "passed on: FolderPath and InstallPath were not written";
+const std::string kCutLine =
+    "The folder the other product recorded is too long to be read from reg.exe's\r\n"
+    "listing: FolderPath and InstallPath were not written";
 const std::string kNotThereLine =
     "The folder on line 5 of reg.exe's listing isn't there on this computer:\r\n"
     "FolderPath and InstallPath were not written";
@@ -230,7 +240,8 @@ TEST_P(ListingContents, EndTheUsualPassWithWhatTheFolderTextAllows) {
   ExpectCompleted(GetParam().folderPath);
 }
 
-// 230 characters on line 5 and 20,000 lines after it: the first 200 count.
+// 230 characters on line 5 and 20,000 lines after it: the first 200 are
+// read, and the folder they hold is only the start of the recorded one.
 std::string Oversized() {
   std::string data = "C:\\" + std::string(206, 'g');
   std::string listing = Listing(ValueLine(data));
@@ -242,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ListingContents,
     testing::Values(
         ListingCase{"empty_file", "", kOldFolder, 40},
-        ListingCase{"oversized", Oversized(), "C:\\" + std::string(176, 'g')},
+        ListingCase{"oversized", Oversized(), kOldFolder},
         ListingCase{"ctrl_z_starting_line_3",
                     "\r\n! REG.EXE VERSION 3.0\r\n\x1a\r\n" + kSourceKey + "\r\n" +
                         ValueLine(kRecordedFolder) + "\r\n",
@@ -670,34 +681,45 @@ INSTANTIATE_TEST_SUITE_P(
 // A current folder longer than the 260 characters GetCurrentDirectoryA is
 // given room for comes back as the length it needs, and could be a network
 // folder the check can't see: the pass ends before any command. One of 260
-// characters ("Z:" and the path, as the POSIX layer shows it) still runs.
+// characters ("Z:" and the path, as the POSIX layer shows it) still runs, in
+// a double-byte page too, where its letters take more than 260 bytes.
 TEST_F(WhatHappens, AFolderNameTooLongToCheckEndsThePassBeforeAnyCommand) {
   std::string records = registryFolder.File("records");
   std::string deep = folder.Path();
   while (deep.size() + 2 < 250) deep += "/folder";
-  for (std::size_t length : {260u, 261u}) {
-    SCOPED_TRACE(std::to_string(length) + " characters");
-    std::string path = deep + "/" + std::string(length - 3 - deep.size(), 'x');
-    ASSERT_EQ(("Z:" + path).size(), length);
-    std::filesystem::create_directories(path);
-    e2e::RunOptions options = Options(e2e::BinPath("recorder"));
-    options.cwd = path;
-    options.env.push_back("RECORD_FILE=" + records);
-    e2e::RunResult run = Pass(options);
-    EXPECT_EQ(run.exitCode, 1);
-    if (length == 260) {
-      // The recorder makes no listing: the pass ran its query and stopped there.
-      EXPECT_EQ(e2e::RecordedCommands(records).size(), 1u);
-      std::remove(records.c_str());
-      continue;
+  struct Page {
+    const char* pages;
+    std::string letter;
+  };
+  for (const Page& page : {Page{"437:1252", "x"}, Page{"932:932", "\x88\x9F"}}) {
+    for (std::size_t length : {260u, 261u}) {
+      SCOPED_TRACE(std::to_string(length) + " characters in " + page.pages);
+      std::size_t letters = length - 3 - deep.size();
+      std::string path = deep + "/" + Repeated(page.letter, letters);
+      std::filesystem::create_directories(path);
+      e2e::RunOptions options = Options(e2e::BinPath("recorder"));
+      options.cwd = path;
+      options.env.push_back("RECORD_FILE=" + records);
+      options.env.push_back(std::string("HANDOVER_CODE_PAGES=") + page.pages);
+      e2e::RunResult run = Pass(options);
+      EXPECT_EQ(run.exitCode, 1);
+      if (length == 260) {
+        // The recorder makes no listing: the pass ran its query and stopped there.
+        EXPECT_EQ(e2e::RecordedCommands(records).size(), 1u);
+        std::remove(records.c_str());
+        continue;
+      }
+      ExpectShown(run, {"This folder's name is too long to be checked (over 260 characters): run\r\n"
+                        "handover from a folder with a shorter name"},
+                  false);
+      EXPECT_FALSE(e2e::Exists(records));
+      EXPECT_TRUE(std::filesystem::is_empty(path));
     }
-    ExpectShown(run, {"This folder's name is too long to be checked (over 260 characters): run\r\n"
-                      "handover from a folder with a shorter name"},
-                false);
-    EXPECT_FALSE(e2e::Exists(records));
-    EXPECT_TRUE(std::filesystem::is_empty(path));
   }
 }
+
+// 179 characters from column 22: all line 5 keeps.
+const std::string kParentOfTheCut = "C:\\" + std::string(175, 'A') + "\\";
 
 struct UndoneCase {
   const char* name;
@@ -705,6 +727,8 @@ struct UndoneCase {
   bool recorded;        // whether the other product's value is there
   int exitCode;
   std::vector<std::string> shown;
+  std::string made = "";           // a folder made first, as an installer left it
+  const char* pages = "437:1252";  // the console's output code page and the ANSI one
 };
 
 void PrintTo(const UndoneCase& c, std::ostream* out) { *out << c.name; }
@@ -717,7 +741,10 @@ TEST_P(LeftUndone, IsShownAfterTheFinalClear) {
   const UndoneCase& c = GetParam();
   if (!c.recorded) e2e::WriteFileBytes(Registry(), "REGEDIT4\n");
   if (!c.listing.empty()) e2e::InstallListingRegTool(folder.Path(), c.listing);
-  e2e::RunResult run = Pass(Options());
+  if (!c.made.empty()) e2e::MakeRecordedFolder(c.made);
+  e2e::RunOptions options = Options();
+  options.env.push_back(std::string("HANDOVER_CODE_PAGES=") + c.pages);
+  e2e::RunResult run = Pass(options);
   EXPECT_EQ(run.exitCode, c.exitCode);
   ExpectShown(run, c.shown);
   EXPECT_EQ(Edition("FolderPath"), c.recorded ? kOldFolder : "(none)");
@@ -739,7 +766,14 @@ INSTANTIATE_TEST_SUITE_P(
         UndoneCase{"not_there", Listing(ValueLine("C:\\Games\\Gone")), true, 0, {kNotThereLine}},
         // Light shade, 0xB0 in page 437, is in no ANSI page.
         UndoneCase{"not_in_the_ansi_page", Listing(ValueLine("C:\\\xB0")), true, 0,
-                   {kRefusedLine}}),
+                   {kRefusedLine}},
+        // Line 5 keeps 200 characters: cut on a backslash, what is left is the
+        // parent, which is there; cut inside a letter, a lead byte alone.
+        UndoneCase{"cut_on_a_backslash", Listing(ValueLine(kParentOfTheCut + "Game")), true, 0,
+                   {kCutLine}, kParentOfTheCut + "Game"},
+        UndoneCase{"cut_inside_a_letter",
+                   Listing(ValueLine("C:\\g" + Repeated("\x88\x9F", 100))), true, 0,
+                   {kCutLine}, "", "932:932"}),
     [](const testing::TestParamInfo<UndoneCase>& param) { return std::string(param.param.name); });
 
 // Standard error closed: with a terminal nothing is written there and the

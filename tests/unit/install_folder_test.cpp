@@ -39,6 +39,7 @@ struct LineCase {
   std::string folder;            // InstallFolder afterwards
   std::int32_t lines;            // lines read
   std::string firstLine;         // slot 1
+  bool cut = false;              // InstallFolderCut: line 5 was longer than 200
 };
 
 void PrintTo(const LineCase& c, std::ostream* out) { *out << c.what; }
@@ -52,6 +53,7 @@ TEST_P(LineRules, GiveTheFolder) {
   EXPECT_EQ(InstallFolder.View(), c.folder);
   EXPECT_EQ(QueryLineCount, c.lines);
   EXPECT_EQ(QueryLines[0].View(), c.firstLine);
+  EXPECT_EQ(InstallFolderCut, c.cut);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
                  " C:\\My Games \t\\ \t\\", 6, ""},
         LineCase{"value_line_of_21_is_empty", Listing(""), "", 6, ""},
         LineCase{"value_line_of_22_gives_its_last", Listing("Z"), "Z", 6, ""},
-        LineCase{"value_line_of_230_cut_at_200", Listing(k230), k230.substr(0, 179), 6, ""},
+        LineCase{"value_line_of_230_cut_at_200", Listing(k230), k230.substr(0, 179), 6, "", true},
+        LineCase{"value_line_of_201_cut", Listing(kFolder179 + "\\"), kFolder179, 6, "", true},
+        LineCase{"value_line_of_200_ending_the_file", "1\n2\n3\n4\n" + kValueLead + kFolder179,
+                 kFolder179, 5, "1"},
         LineCase{"lf_only", Listing("C:\\Lf", "\n"), "C:\\Lf", 6, ""},
         LineCase{"cr_only", Listing("C:\\Cr", "\r"), "C:\\Cr", 6, ""},
         LineCase{"lf_cr_is_two_ends", AfterLines("1\n\r3\r\n4\r\n", "C:\\Two"), "C:\\Two", 5, "1"},

@@ -35,7 +35,7 @@ std::vector<std::string> OwnLines() {
         kLockGaveUpText, kLeftoverListingText, kClearAttributesText, kClearAttributesEnd,
         kHeldListingText,
         kComspecNotSetText, kInterpreterNotStartedText, kListingNotOpenedText,
-        kFolderNotFoundText, kFolderRefusedText, kFolderNotThereText, kLiveCopyKeptText,
+        kFolderNotFoundText, kFolderRefusedText, kFolderCutText, kFolderNotThereText, kLiveCopyKeptText,
         kLiveCopyFolderText, kValuesNotWrittenText, kMasterNotMadeText, kLiveCopyNotMadeText,
         kSetupNotStartedText}) {
     for (std::size_t at = 0; at <= text.size();) {

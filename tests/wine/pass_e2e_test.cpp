@@ -217,10 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderCase{"BlanksAndTrailingBackslash", "C:\\Program Files\\Iron Holder\\", true},
                     FolderCase{"TwoTrailingBackslashes", "C:\\Games\\\\", true},
                     FolderCase{"DriveRoot", "C:\\", true},
-                    // Windows folds case, and drops a name's trailing blanks and dots.
+                    // Windows folds case. It drops the trailing blanks and dots of
+                    // a name's last part, not of an inner one: the installer made
+                    // "Ironholder", and "Ironholder. .\EF95.EXE" is not in it.
                     FolderCase{"OtherCase", "c:\\GAMES\\ironholder", true, "C:\\Games\\Ironholder"},
-                    FolderCase{"TrailingDotsAndBlanks", "C:\\Games\\Ironholder. .", true,
-                               "C:\\Games\\Ironholder"},
+                    FolderCase{"TrailingDotsAndBlanks", "C:\\Games\\Ironholder. .", false,
+                               "C:\\Games\\Ironholder", kNotThereLine},
                     FolderCase{"PercentSign", "C:\\100%\\Games", false},
                     FolderCase{"NotThere", "C:\\Games\\Ironholder", false, "C:\\Games\\Other",
                                kNotThereLine},
@@ -250,6 +252,7 @@ struct NonAsciiCase {
   const char* label;
   const wchar_t* folder;  // recorded as Unicode, as the other product does
   bool written;           // false: refused, the string values keep their old data
+  const char* shown = nullptr;  // the line when not written; null: that of a refused folder
 };
 
 void PrintTo(const NonAsciiCase& folderCase, std::ostream* out) { *out << folderCase.label; }
@@ -289,7 +292,8 @@ void ExpectRegisteredAsRecordedOrRefused(const NonAsciiCase& folderCase) {
   if (folderCase.written) {
     ExpectTheLinesOnTheClearedScreen({});
   } else {
-    ExpectTheLinesOnTheClearedScreen({kRefusedFolderLine});
+    ExpectTheLinesOnTheClearedScreen(
+        {folderCase.shown != nullptr ? folderCase.shown : kRefusedFolderLine});
   }
 }
 
@@ -343,6 +347,38 @@ TEST(InCodePage932, AFolderWithALetterThePageLacksGetsNoLookAlike) {
   ExpectTheLinesOnTheClearedScreen({kNotThereLine});
 }
 
+// In code page 932 a current folder's letters take two bytes each: one of 141
+// letters is 282 bytes from GetCurrentDirectoryA, more than MAX_PATH, yet
+// fewer than MAX_PATH characters, which is what Windows counts. The pass runs.
+TEST(InCodePage932, ACurrentFolderOfDoubleByteLettersBeyond260BytesRunsThePass) {
+  if (GetACP() != 932) GTEST_SKIP() << "not code page 932: run under wine-run --locale ja_JP.UTF-8";
+  wine_test::ListingToolFirst listingTool;
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
+  wine_test::MakeRecordedFolder("C:\\Games\\Ironholder");
+  ScratchDir scratch;
+  // Three names of 47 letters (亜): a POSIX name holds at most 255 bytes of UTF-8.
+  std::string folder = scratch.File("");
+  for (int part = 0; part < 3; ++part) {
+    for (int letter = 0; letter < 47; ++letter) folder += "\x88\x9F";
+    folder += '\\';
+    if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+      GTEST_SKIP() << "no folder outside ASCII: the locale ja_JP.UTF-8 is not installed";
+    }
+  }
+  ASSERT_GT(folder.size(), 282u);
+  CopyFileA((wine_test::BinDir() + "\\KNXSETUP.EXE").c_str(), (folder + "KNXSETUP.EXE").c_str(),
+            FALSE);
+  wine_test::FillScreen('#', kTextAttribute, {10, 5});
+  EXPECT_EQ(wine_test::RunOnConsole(wine_test::HandoverProgram(), "handover.exe", folder, ""), 0u);
+  ExpectTheLinesOnTheClearedScreen({});
+  std::ifstream master(folder + "_EF95.LCF", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(master), {}), kLauncherFile);
+  DWORD type = 0;
+  std::string data;
+  ASSERT_TRUE(wine_test::QueryValue(kEditionKey, "FolderPath", &type, &data));
+  EXPECT_EQ(data, std::string("C:\\Games\\Ironholder") + '\0');
+}
+
 using DoubleBytePage = WithTheListingTool<NonAsciiCase>;
 
 // Under East Asian Windows (wine-run --locale: 932 or 950, the console's page
@@ -351,13 +387,18 @@ using DoubleBytePage = WithTheListingTool<NonAsciiCase>;
 // exactly, with or without a trailing backslash: reg.exe reads its command
 // line as Unicode, where that byte is no backslash, and a wrongly doubled one
 // would have it take the closing quote into the data and ask whether to
-// overwrite. A folder cut inside a letter by the listing's 200 columns ends in
-// a lead byte alone, which would take the closing quote along: refused.
+// overwrite. A folder cut inside a letter by the listing's 200 columns is
+// only the start of the recorded one: not written, and said so.
 TEST_P(DoubleBytePage, RegistersTheFolderExactlyOrRefusesItWithoutWaiting) {
   ASSERT_TRUE(GetACP() == 932 || GetACP() == 950) << "ANSI page " << GetACP();
   ASSERT_EQ(GetConsoleOutputCP(), GetACP());
   ExpectRegisteredAsRecordedOrRefused(GetParam());
 }
+
+// The line of a folder longer than line 5 keeps, as the cleared screen shows it.
+constexpr const char* kFolderCutLine =
+    "The folder the other product recorded is too long to be read from reg.exe's\r\n"
+    "listing: FolderPath and InstallPath were not written";
 
 // 175 letters after "C:\", then 能: its lead byte is the listing's column 200.
 const std::wstring kCutInsideALetter = L"C:\\" + std::wstring(175, L'g') + L"\u80fd";
@@ -370,7 +411,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NonAsciiCase{"EndsInHyouAndABackslash", L"C:\\Games\\\u8868\\", true},
                     NonAsciiCase{"EndsInGong", L"C:\\\u904a\u6232\\\u6210\u529f", true},
                     NonAsciiCase{"EndsInGongAndABackslash", L"C:\\\u904a\u6232\\\u6210\u529f\\", true},
-                    NonAsciiCase{"CutInsideALetter", kCutInsideALetter.c_str(), false}),
+                    NonAsciiCase{"CutInsideALetter", kCutInsideALetter.c_str(), false,
+                                 kFolderCutLine}),
     ByLabel<NonAsciiCase>);
 
 // A folder named tsl_temp.txt keeps the query's output out and the file from

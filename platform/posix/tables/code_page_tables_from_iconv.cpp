@@ -1,6 +1,7 @@
 // Writes the POSIX layer's code-page tables as C++ on standard output, each
-// page read from glibc's iconv: the layer's programs include statically linked
-// ones, where iconv would need its modules at run time.
+// page's letters read from glibc's iconv and its lead bytes from Windows' own
+// (lead_bytes.h): the layer's programs include statically linked ones, where
+// iconv would need its modules at run time.
 #include <iconv.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "../code_page_tables.h"
+#include "lead_bytes.h"
 
 namespace {
 
@@ -62,6 +64,12 @@ bool WritePage(const Page& page, std::string& entries) {
     unsigned char one[1] = {static_cast<unsigned char>(byte)};
     char16_t letter = Letter(converter, one, 1);
     if (letter == kUnmappedUnit && page.unassignedAreControls) letter = static_cast<char16_t>(byte);
+    // Windows' lead bytes, not iconv's: a pair iconv has no letter for is unmapped.
+    if (IsLeadByteOf(page.number, byte)) {
+      letter = kLeadByteUnit;
+    } else if (letter == kLeadByteUnit) {
+      letter = kUnmappedUnit;
+    }
     bytes[byte] = letter;
     if (letter != kLeadByteUnit) continue;
     rows[byte] = static_cast<unsigned>(pairs.size() / 256);
