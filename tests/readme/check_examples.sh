@@ -19,14 +19,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The section's blocks: block N's commands in N.sh, the output it should leave in N.txt.
-count=$(awk -v heading="$heading" -v dir="$work" '
-  /^## / { inside = ($0 == "## " heading); next }
-  !inside { next }
-  fence == "" && /^```sh$/ { fence = "sh"; file = dir "/" ++n ".sh"; printf "" > file; next }
-  fence == "" && /^```text$/ { fence = "text"; file = dir "/" n ".txt"; printf "" > file; next }
-  fence != "" && /^```$/ { fence = ""; close(file); next }
-  fence != "" { print > file }
-  END { print n + 0 }' "$readme")
+count=$(awk -v heading="$heading" -v dir="$work" -v lang=sh -f "$here/section_blocks.awk" "$readme")
 (( count > 0 )) || { echo "check_examples.sh: no shell blocks under \"## $heading\"" >&2; exit 1; }
 
 checkout=$(dirname "$readme")

@@ -14,16 +14,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The section's blocks: block N's lines in N.bat (CR LF), what it shows in N.txt.
-count=$(awk -v heading="$heading" -v dir="$work" '
-  /^## / { inside = ($0 == "## " heading); next }
-  !inside { next }
-  fence == "" && /^```bat$/ { fence = "bat"; file = dir "/" ++n ".bat"; printf "@echo off\r\n" > file; next }
-  fence == "" && /^```text$/ && n > 0 && !shown[n]++ { fence = "text"; file = dir "/" n ".txt"; printf "" > file; next }
-  fence == "" && /^```/ { fence = "other"; next }
-  fence != "" && /^```$/ { if (file != "") close(file); fence = ""; file = ""; next }
-  fence == "bat" { printf "%s\r\n", $0 > file; next }
-  fence == "text" { print > file }
-  END { print n + 0 }' "$page")
+count=$(awk -v heading="$heading" -v dir="$work" -v lang=bat -v eol=$'\r\n' -v first='@echo off' \
+  -f "$(dirname "$0")/../readme/section_blocks.awk" "$page")
 (( count > 0 )) || fail "no bat blocks under \"## $heading\" in $page"
 
 # Paths as the prefix sees them: Wine's drive Z: is the root.
