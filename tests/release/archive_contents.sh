@@ -1,6 +1,7 @@
 #!/bin/bash
 # The release archive of the version in CMakeLists.txt holds handover.exe,
-# README.txt and LICENSE.txt, in that order and nothing else. README.txt is
+# README.txt, LICENSE.txt and msi/ (the WiX source and its build script, the
+# repository's), in that order and nothing else. README.txt is
 # Windows text titled with the version, for users: no link (the archive holds
 # nothing to link to), no developer command, and the exit-code table of
 # README.md's; LICENSE.txt is the repository's LICENSE. handover.exe carries that version and the asInvoker
@@ -17,7 +18,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 members=$(cmake -E tar tf "$archive" | tr '\n' ' ')
-[[ $members == "handover.exe README.txt LICENSE.txt " ]] || fail "members: $members"
+[[ $members == "handover.exe README.txt LICENSE.txt msi/handover.wxs msi/build-msi " ]] ||
+  fail "members: $members"
 cmake -E tar xf "$archive"
 
 [[ $(head -1 README.txt) == "# handover $version"$'\r' ]] || fail "README title: $(head -1 README.txt)"
@@ -25,6 +27,10 @@ for text in README.txt LICENSE.txt; do
   [[ $(grep -c $'\r$' $text) == $(wc -l <$text) ]] || fail "$text has lines without CR LF"
 done
 tr -d '\r' <LICENSE.txt | cmp -s - "$source/LICENSE" || fail "LICENSE.txt is not the repository's LICENSE"
+for file in handover.wxs build-msi; do
+  cmp -s msi/$file "$source/installers/msi/$file" || fail "msi/$file is not the repository's"
+done
+[[ -x msi/build-msi ]] || fail "msi/build-msi is not executable"
 readme=$(tr -d '\r' <README.txt)
 ! grep -nE '\]\(|docs/' <<<"$readme" || fail "README.txt links to what the archive doesn't hold"
 ! grep -nE 'tools/(demo|test)|cmake |ctest|git |apt-get' <<<"$readme" || fail "README.txt shows a developer command"
@@ -39,4 +45,4 @@ for expected in "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\",
     "VALUE \"OriginalFilename\", \"handover.exe\"" 'requestedExecutionLevel level=""asInvoker""'; do
   grep -qF "$expected" <<<"$resources" || fail "no $expected in handover.exe's resources"
 done
-echo "archive_contents.sh: handover-$version-win32.zip holds handover.exe $version, README.txt and LICENSE.txt"
+echo "archive_contents.sh: handover-$version-win32.zip holds handover.exe $version, README.txt, LICENSE.txt and msi/"
