@@ -76,8 +76,9 @@ file(WRITE ${stage}/LICENSE.txt "${licence}")
 # last commit's time and the archive comment its id; TZ=UTC, as the members'
 # DOS times are local times. The attributes leave out every tracked file, so
 # the archive holds the added files, in this order, compressed at a level
-# given here rather than left to a default: the three above, then in msi/ the
-# WiX source and its build script, as the repository holds them.
+# given here rather than left to a default: the three above, then in msi/
+# (whose folder entry git archive puts first) the WiX source and its build
+# script, as the repository holds them.
 file(WRITE ${stage}/attributes "* export-ignore\n")
 run(${CMAKE_COMMAND} -E env TZ=UTC
   ${GIT} -C ${SOURCE_DIR} -c core.attributesFile=${stage}/attributes archive --format=zip -9

@@ -18,7 +18,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 members=$(cmake -E tar tf "$archive" | tr '\n' ' ')
-[[ $members == "handover.exe README.txt LICENSE.txt msi/handover.wxs msi/build-msi " ]] ||
+[[ $members == "msi/ handover.exe README.txt LICENSE.txt msi/handover.wxs msi/build-msi " ]] ||
   fail "members: $members"
 cmake -E tar xf "$archive"
 

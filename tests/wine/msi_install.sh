@@ -1,6 +1,7 @@
 #!/bin/bash
-# The package of installers/msi, built around HANDOVER-EXE and the stand-in
-# setup tool SETUP-EXE, installed as an installer author would, from a shell:
+# The package that BUILD-MSI (installers/msi/build-msi, or the release's
+# msi/build-msi) makes around HANDOVER-EXE and the stand-in setup tool
+# SETUP-EXE, installed as an installer author would, from a shell:
 # `wine msiexec /i PACKAGE /qn /l*v LOG`, then removed with `wine msiexec /x`,
 # in a fresh prefix (64-bit with --win64) on a virtual X display. Once with
 # Wine's reg.exe and once with the tests' listing tool (LISTING-TOOL-DIR)
@@ -10,15 +11,15 @@
 # tool's start, msiexec's exit codes and log, and that the removal leaves none
 # of them. Skipped (77) where wixl or msibuild is missing, unless
 # HANDOVER_REQUIRE_WINDOWS=1.
-#   msi_install.sh WINE-RUN PREFIX HANDOVER-EXE SETUP-EXE LISTING-TOOL-DIR [--win64]
+#   msi_install.sh WINE-RUN PREFIX BUILD-MSI HANDOVER-EXE SETUP-EXE LISTING-TOOL-DIR [--win64]
 set -euo pipefail
 
 # Wine's drive Z: is the root folder.
 windows_path() { local path; path=$(realpath "$1"); echo "Z:${path//\//\\}"; }
 
 if [[ $1 != --in-prefix ]]; then
-  wine_run=$1 prefix=$2 handover=$3 setup=$4 listing=$5
-  shift 5
+  wine_run=$1 prefix=$2 build_msi=$3 handover=$4 setup=$5 listing=$6
+  shift 6
   for tool in wixl msibuild; do
     if ! command -v $tool >/dev/null; then
       echo "msi_install.sh: $tool is missing (apt-get install wixl msitools)" >&2
@@ -28,7 +29,7 @@ if [[ $1 != --in-prefix ]]; then
   done
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  "$(dirname "$0")/../../installers/msi/build-msi" "$handover" "$setup" "$work/handover.msi"
+  "$build_msi" "$handover" "$setup" "$work/handover.msi"
   status=0
   "$wine_run" "$prefix" --fresh "$@" --display --script "$(realpath "$0")" --in-prefix \
     "$(windows_path "$work/handover.msi")" "$(windows_path "$listing")" || status=$?
