@@ -1,7 +1,8 @@
 # Packages the release into OUT, the same bytes from every clone of a commit:
 # handover-VERSION-win32.zip (the stripped handover.exe, README.txt and
-# LICENSE.txt, both with CR LF line ends, and msi/, the WiX source and its
-# build script), handover.exe.debug (handover.exe's debug information, which
+# LICENSE.txt, both with CR LF line ends, the NSIS include handover.nsh and
+# its example installer example.nsi, the WiX source handover.wxs and its build
+# script build-msi), handover.exe.debug (handover.exe's debug information, which
 # the stripped program names in its .gnu_debuglink) and SHA256SUMS for both.
 #   cmake -DEXE=... -DOBJCOPY=... -DGIT=... -DVERSION=... -DSOURCE_DIR=... -DOUT=... -P package_release.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -75,15 +76,14 @@ file(WRITE ${stage}/LICENSE.txt "${licence}")
 # git archive writes no owner and no file-system times: every member gets the
 # last commit's time and the archive comment its id; TZ=UTC, as the members'
 # DOS times are local times. The attributes leave out every tracked file, so
-# the archive holds the added files, in this order, compressed at a level
-# given here rather than left to a default: the three above, then in msi/
-# (whose folder entry git archive puts first) the WiX source and its build
-# script, as the repository holds them.
+# the archive holds the added files, in this order, compressed at a
+# level given here rather than left to a default.
 file(WRITE ${stage}/attributes "* export-ignore\n")
 run(${CMAKE_COMMAND} -E env TZ=UTC
   ${GIT} -C ${SOURCE_DIR} -c core.attributesFile=${stage}/attributes archive --format=zip -9
   --add-file=${stage}/handover.exe --add-file=${stage}/README.txt
-  --add-file=${stage}/LICENSE.txt --prefix=msi/ --add-file=${SOURCE_DIR}/installers/msi/handover.wxs
+  --add-file=${stage}/LICENSE.txt --add-file=${SOURCE_DIR}/installers/nsis/handover.nsh
+  --add-file=${SOURCE_DIR}/installers/nsis/example.nsi --add-file=${SOURCE_DIR}/installers/msi/handover.wxs
   --add-file=${SOURCE_DIR}/installers/msi/build-msi -o ${OUT}/${archive} HEAD)
 
 set(sums "")

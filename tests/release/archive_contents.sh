@@ -1,7 +1,8 @@
 #!/bin/bash
 # The release archive of the version in CMakeLists.txt holds handover.exe,
-# README.txt, LICENSE.txt and msi/ (the WiX source and its build script, the
-# repository's), in that order and nothing else. README.txt is
+# README.txt, LICENSE.txt, the repository's NSIS include and example
+# installer and its WiX source and build script, in that order and nothing
+# else. README.txt is
 # Windows text titled with the version, for users: no link (the archive holds
 # nothing to link to), no developer command, and the exit-code table of
 # README.md's; LICENSE.txt is the repository's LICENSE. handover.exe carries that version and the asInvoker
@@ -18,19 +19,19 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 members=$(cmake -E tar tf "$archive" | tr '\n' ' ')
-[[ $members == "msi/ handover.exe README.txt LICENSE.txt msi/handover.wxs msi/build-msi " ]] ||
+[[ $members == "handover.exe README.txt LICENSE.txt handover.nsh example.nsi handover.wxs build-msi " ]] ||
   fail "members: $members"
 cmake -E tar xf "$archive"
+for file in nsis/handover.nsh nsis/example.nsi msi/handover.wxs msi/build-msi; do
+  cmp -s "${file#*/}" "$source/installers/$file" || fail "${file#*/} is not the repository's installers/$file"
+done
+[[ -x build-msi ]] || fail "build-msi is not executable"
 
 [[ $(head -1 README.txt) == "# handover $version"$'\r' ]] || fail "README title: $(head -1 README.txt)"
 for text in README.txt LICENSE.txt; do
   [[ $(grep -c $'\r$' $text) == $(wc -l <$text) ]] || fail "$text has lines without CR LF"
 done
 tr -d '\r' <LICENSE.txt | cmp -s - "$source/LICENSE" || fail "LICENSE.txt is not the repository's LICENSE"
-for file in handover.wxs build-msi; do
-  cmp -s msi/$file "$source/installers/msi/$file" || fail "msi/$file is not the repository's"
-done
-[[ -x msi/build-msi ]] || fail "msi/build-msi is not executable"
 readme=$(tr -d '\r' <README.txt)
 ! grep -nE '\]\(|docs/' <<<"$readme" || fail "README.txt links to what the archive doesn't hold"
 ! grep -nE 'tools/(demo|test)|cmake |ctest|git |apt-get' <<<"$readme" || fail "README.txt shows a developer command"
@@ -45,4 +46,4 @@ for expected in "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\",
     "VALUE \"OriginalFilename\", \"handover.exe\"" 'requestedExecutionLevel level=""asInvoker""'; do
   grep -qF "$expected" <<<"$resources" || fail "no $expected in handover.exe's resources"
 done
-echo "archive_contents.sh: handover-$version-win32.zip holds handover.exe $version, README.txt, LICENSE.txt and msi/"
+echo "archive_contents.sh: handover-$version-win32.zip holds handover.exe $version, README.txt, LICENSE.txt, handover.nsh, example.nsi, handover.wxs and build-msi"

@@ -1,0 +1,49 @@
+// Installs an installer that ships handover.exe, in this test's prefix, and
+// reads back what the pass left: the four values in the 32-bit view (through
+// Wine's reg.exe, `reg query ... /reg:32`), the launcher files and lock in the
+// game's folder, the setup tool's start; then uninstalls it and checks that
+// nothing the pass made is left. How to install and uninstall is data: each
+// kind of installer instantiates InstallerRoundTrip with its own cases.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <ostream>
+#include <string>
+
+namespace installer_test {
+
+// The folder the other product recorded, where the installers install.
+constexpr const char* kGameFolder = "C:\\Games\\Ironholder\\";
+
+enum class RegistryTool { WinesOwn, ListingTool };
+enum class Start { Ordinary, Detached };
+// What the install leaves: the pass's work (the three files, the four
+// values, the setup tool started); the same without the lock, done by the
+// installer itself (the Windows 95 family); nothing at all; or nothing but
+// the lock, from a pass that ended early.
+enum class Outcome { Pass, ByTheInstaller, Nothing, LockOnly };
+
+struct InstallerCase {
+  const char* label;
+  std::string install;    // command line, started in the build tree's bin folder
+  std::string uninstall;  // command line that ends once the uninstall is done
+  RegistryTool tool;      // the reg.exe the pass finds first
+  Start start;            // Detached: DETACHED_PROCESS, no standard handles
+  bool recorded;          // the other product recorded its folder (ef_folder)
+  const char* comspec;    // COMSPEC for the install, or null to keep it
+  DWORD installExit;      // the installer's exit code
+  Outcome outcome;
+};
+
+inline void PrintTo(const InstallerCase& form, std::ostream* out) { *out << form.label; }
+
+// Each case in a prefix of its own: the fixture records the other product,
+// runs the install, reads back, runs the uninstall, reads back.
+class InstallerRoundTrip : public testing::TestWithParam<InstallerCase> {};
+
+// The quoted path of `name` in the build tree's bin folder.
+std::string InBinDir(const std::string& name);
+
+}  // namespace installer_test
