@@ -58,7 +58,7 @@ DWORD QueryWithWinesReg(const std::string& key, std::string* listing, int view =
   char system[MAX_PATH] = {};
   GetSystemDirectoryA(system, MAX_PATH);
   std::string program = std::string(system) + "\\reg.exe";
-  // In the prefix's own folder: the cases run at once, each in its prefix.
+  // In the prefix's own temporary folder: the bin folder is every prefix's.
   char temp[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, temp);
   std::string file = std::string(temp) + "reg-query.txt";
