@@ -1,7 +1,8 @@
 # Packages the release into OUT, the same bytes from every clone of a commit:
 # handover-VERSION-win32.zip (the stripped handover.exe, README.txt and
 # LICENSE.txt, both with CR LF line ends, the NSIS include handover.nsh and
-# its example installer example.nsi), handover.exe.debug (handover.exe's debug information, which
+# its example installer example.nsi, the WiX source handover.wxs and its build
+# script build-msi), handover.exe.debug (handover.exe's debug information, which
 # the stripped program names in its .gnu_debuglink) and SHA256SUMS for both.
 #   cmake -DEXE=... -DOBJCOPY=... -DGIT=... -DVERSION=... -DSOURCE_DIR=... -DOUT=... -P package_release.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -94,7 +95,8 @@ run(${CMAKE_COMMAND} -E env TZ=UTC
   ${GIT} -C ${SOURCE_DIR} -c core.attributesFile=${stage}/attributes archive --format=zip -9
   --add-file=${stage}/handover.exe --add-file=${stage}/README.txt
   --add-file=${stage}/LICENSE.txt --add-file=${SOURCE_DIR}/installers/nsis/handover.nsh
-  --add-file=${SOURCE_DIR}/installers/nsis/example.nsi -o ${OUT}/${archive} HEAD)
+  --add-file=${SOURCE_DIR}/installers/nsis/example.nsi --add-file=${SOURCE_DIR}/installers/msi/handover.wxs
+  --add-file=${SOURCE_DIR}/installers/msi/build-msi -o ${OUT}/${archive} HEAD)
 
 set(sums "")
 foreach(file ${archive} handover.exe.debug)

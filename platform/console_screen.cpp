@@ -132,8 +132,11 @@ void InitConsole() {
   ConsoleState.outputHandle = GetStdHandle(STD_OUTPUT_HANDLE);
   if (!GetConsoleScreenBufferInfo(ConsoleState.outputHandle, &info)) {
     ConsoleState.outputHandle = OpenConsoleBuffer();
-    // Started without a console (detached): a console program can make its own.
-    if (ConsoleState.outputHandle == INVALID_HANDLE_VALUE && AllocConsole()) {
+    // Started without a console (detached), a console program can make its
+    // own. One that gives no screen buffer refuses a second (Wine's, for a
+    // program started from a shell without a terminal): let go of it first.
+    if (ConsoleState.outputHandle == INVALID_HANDLE_VALUE &&
+        (AllocConsole() || (FreeConsole() && AllocConsole()))) {
       ConsoleState.outputHandle = OpenConsoleBuffer();
     }
     if (ConsoleState.outputHandle == INVALID_HANDLE_VALUE) {

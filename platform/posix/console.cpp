@@ -157,6 +157,16 @@ BOOL AllocConsole() {
   return FALSE;
 }
 
+// Nor can it let go of a controlling terminal: refused with ERROR_ACCESS_DENIED
+// where the process has one, and with ERROR_INVALID_PARAMETER, as for a process
+// without a console, where it has none.
+BOOL FreeConsole() {
+  int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (fd >= 0) close(fd);
+  SetLastError(fd >= 0 ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
+  return FALSE;
+}
+
 BOOL GetConsoleScreenBufferInfo(HANDLE hConsoleOutput,
                                 PCONSOLE_SCREEN_BUFFER_INFO lpConsoleScreenBufferInfo) {
   int fd = -1;

@@ -223,6 +223,7 @@ struct CHAR_INFO {
 };
 
 BOOL AllocConsole();
+BOOL FreeConsole();
 BOOL GetConsoleScreenBufferInfo(HANDLE hConsoleOutput,
                                 PCONSOLE_SCREEN_BUFFER_INFO lpConsoleScreenBufferInfo);
 BOOL ScrollConsoleScreenBufferA(HANDLE hConsoleOutput, const SMALL_RECT* lpScrollRectangle,

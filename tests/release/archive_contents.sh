@@ -1,7 +1,8 @@
 #!/bin/bash
 # The release archive of the version in CMakeLists.txt holds handover.exe,
-# README.txt, LICENSE.txt and the repository's NSIS include and example
-# installer, in that order and nothing else. README.txt is
+# README.txt, LICENSE.txt, the repository's NSIS include and example
+# installer and its WiX source and build script, in that order and nothing
+# else. README.txt is
 # Windows text titled with the version, for users: no link (the archive holds
 # nothing to link to), no developer command, and the full tables of exit
 # codes and of the tool's lines; LICENSE.txt is the repository's LICENSE.
@@ -19,11 +20,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 members=$(cmake -E tar tf "$archive" | tr '\n' ' ')
-[[ $members == "handover.exe README.txt LICENSE.txt handover.nsh example.nsi " ]] || fail "members: $members"
+[[ $members == "handover.exe README.txt LICENSE.txt handover.nsh example.nsi handover.wxs build-msi " ]] ||
+  fail "members: $members"
 cmake -E tar xf "$archive"
-for nsis in handover.nsh example.nsi; do
-  cmp -s $nsis "$source/installers/nsis/$nsis" || fail "$nsis is not the repository's installers/nsis/$nsis"
+for file in nsis/handover.nsh nsis/example.nsi msi/handover.wxs msi/build-msi; do
+  cmp -s "${file#*/}" "$source/installers/$file" || fail "${file#*/} is not the repository's installers/$file"
 done
+[[ -x build-msi ]] || fail "build-msi is not executable"
 
 [[ $(head -1 README.txt) == "# handover $version"$'\r' ]] || fail "README title: $(head -1 README.txt)"
 for text in README.txt LICENSE.txt; do
@@ -48,4 +51,4 @@ for expected in "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\",
     "VALUE \"OriginalFilename\", \"handover.exe\"" 'requestedExecutionLevel level=""asInvoker""'; do
   grep -qF "$expected" <<<"$resources" || fail "no $expected in handover.exe's resources"
 done
-echo "archive_contents.sh: handover-$version-win32.zip holds handover.exe $version, README.txt, LICENSE.txt, handover.nsh and example.nsi"
+echo "archive_contents.sh: handover-$version-win32.zip holds handover.exe $version, README.txt, LICENSE.txt, handover.nsh, example.nsi, handover.wxs and build-msi"

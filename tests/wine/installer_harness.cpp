@@ -26,7 +26,9 @@ std::string ReadFile(const std::string& path) {
 }
 
 // Runs `commandLine` as `start` says and waits for its end: its exit code,
-// or 0xFFFFFFFF when it did not end in time.
+// or 0xFFFFFFFF when it did not end in time. A program of the system's
+// folder is its own, the 64-bit one in a 64-bit prefix, as a shell's `wine`
+// starts it.
 DWORD RunInstaller(std::string commandLine, Start start) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -39,17 +41,20 @@ DWORD RunInstaller(std::string commandLine, Start start) {
     }
   }
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
-                      wine_test::BinDir().c_str(), &startup, &process)) {
-    return GetLastError();
-  }
+  void* redirection = nullptr;
+  bool redirected = Wow64DisableWow64FsRedirection(&redirection) != FALSE;
+  BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, flags,
+                                nullptr, wine_test::BinDir().c_str(), &startup, &process);
+  DWORD error = GetLastError();
+  if (redirected) Wow64RevertWow64FsRedirection(redirection);
+  if (!started) return error;
   CloseHandle(process.hThread);
   return wine_test::WaitForExit(process.hProcess, kInstallerMilliseconds);
 }
 
 // Wine's own reg.exe, whatever comes first on PATH: HKLM\`key` queried
-// in the 32-bit view, its listing into `*listing`; its exit code.
-DWORD QueryWithWinesReg(const std::string& key, std::string* listing) {
+// in the registry view `view` (32 or 64), its listing into `*listing`; its exit code.
+DWORD QueryWithWinesReg(const std::string& key, std::string* listing, int view = 32) {
   char system[MAX_PATH] = {};
   GetSystemDirectoryA(system, MAX_PATH);
   std::string program = std::string(system) + "\\reg.exe";
@@ -64,8 +69,8 @@ DWORD QueryWithWinesReg(const std::string& key, std::string* listing) {
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdOutput = output;
   startup.hStdError = output;
-  HANDLE process = wine_test::Start(program, "reg.exe query \"HKLM\\" + key + "\" /reg:32",
-                                    wine_test::BinDir(), startup, CREATE_NO_WINDOW);
+  std::string query = "reg.exe query \"HKLM\\" + key + "\" /reg:" + std::to_string(view);
+  HANDLE process = wine_test::Start(program, query, wine_test::BinDir(), startup, CREATE_NO_WINDOW);
   CloseHandle(output);
   DWORD code = process == nullptr ? GetLastError() : wine_test::WaitForExit(process, 30000);
   *listing = ReadFile(file);
@@ -118,7 +123,9 @@ std::string InBinDir(const std::string& name) {
 
 TEST_P(InstallerRoundTrip, InstallsReadsBackAndUninstallsLeavingNothing) {
   const InstallerCase& form = GetParam();
-  ASSERT_TRUE(wine_test::MakeRecordedFolder(kGameFolder));
+  if (form.folderThere) {
+    ASSERT_TRUE(wine_test::MakeRecordedFolder(kGameFolder));
+  }
   if (form.recorded) wine_test::SetStringValue(kSourceKey, "ef_folder", kGameFolder, KEY_WOW64_32KEY);
   std::optional<wine_test::ListingToolFirst> listingTool;
   if (form.tool == RegistryTool::ListingTool) listingTool.emplace();
@@ -126,6 +133,12 @@ TEST_P(InstallerRoundTrip, InstallsReadsBackAndUninstallsLeavingNothing) {
   if (form.comspec != nullptr) comspec.emplace("COMSPEC", form.comspec);
 
   EXPECT_EQ(RunInstaller(form.install, form.start), form.installExit);
+  if (!form.log.empty()) {
+    std::string log = ReadFile(form.log);
+    for (const std::string& line : form.logTexts) {
+      EXPECT_NE(log.find(line), std::string::npos) << line << " in:\n" << log;
+    }
+  }
   if (form.outcome == Outcome::Nothing || form.outcome == Outcome::LockOnly) {
     ExpectNothingOfThePass("after the install", form.outcome == Outcome::LockOnly);
     EXPECT_FALSE(KeyListed(kVendorKey));
@@ -140,10 +153,19 @@ TEST_P(InstallerRoundTrip, InstallsReadsBackAndUninstallsLeavingNothing) {
       {"InstallPath", std::string("REG_SZ ") + kGameFolder + "\\EF95.EXE"},
       {"ShardlineInstalled", "REG_DWORD 0x1"},
       {"VexwallInstalled", "REG_DWORD 0x1"}};
+  if (form.outcome == Outcome::PassWithoutStrings) {
+    expected.erase("FolderPath");
+    expected.erase("InstallPath");
+  }
   EXPECT_EQ(*values, expected) << text;
+  BOOL wow64 = FALSE;
+  IsWow64Process(GetCurrentProcess(), &wow64);
+  if (wow64) {
+    EXPECT_NE(QueryWithWinesReg(kEditionKey, &text, 64), 0u) << "the 64-bit view holds " << text;
+  }
   EXPECT_EQ(ReadFile(GameFile("_EF95.LCF")), kLauncherFile);
   EXPECT_EQ(ReadFile(GameFile("EF95.LCF")), kLauncherFile);
-  EXPECT_EQ(wine_test::Exists(GameFile("_EF95.LCK")), form.outcome == Outcome::Pass);
+  EXPECT_EQ(wine_test::Exists(GameFile("_EF95.LCK")), form.outcome != Outcome::ByTheInstaller);
   EXPECT_FALSE(wine_test::Exists(GameFile("tsl_temp.txt")));
   EXPECT_TRUE(wine_test::WaitForLines(GameFile("setup.log"), 1, 20.0)) << "the setup tool never started";
 

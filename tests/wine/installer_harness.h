@@ -1,9 +1,13 @@
 // Installs an installer that ships handover.exe, in this test's prefix, and
 // reads back what the pass left: the four values in the 32-bit view (through
-// Wine's reg.exe, `reg query ... /reg:32`), the launcher files and lock in the
-// game's folder, the setup tool's start; then uninstalls it and checks that
-// nothing the pass made is left. How to install and uninstall is data: each
-// kind of installer instantiates InstallerRoundTrip with its own cases.
+// Wine's reg.exe, `reg query ... /reg:32`) and none in the 64-bit one, the
+// launcher files and lock in the game's folder, the setup tool's start, the
+// install's log; then uninstalls it and checks that nothing the pass made is
+// left. How to install and uninstall is data: each kind of installer
+// instantiates InstallerRoundTrip with its own cases. Linked as a GUI
+// program, the harness starts an installer as the Explorer does; as a console
+// program, which wine-run starts from a shell, as `wine INSTALLER` from a
+// shell does, its console one that gives no screen buffer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +15,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace installer_test {
 
@@ -20,10 +25,11 @@ constexpr const char* kGameFolder = "C:\\Games\\Ironholder\\";
 enum class RegistryTool { WinesOwn, ListingTool };
 enum class Start { Ordinary, Detached };
 // What the install leaves: the pass's work (the three files, the four
-// values, the setup tool started); the same without the lock, done by the
-// installer itself (the Windows 95 family); nothing at all; or nothing but
-// the lock, from a pass that ended early.
-enum class Outcome { Pass, ByTheInstaller, Nothing, LockOnly };
+// values, the setup tool started); the same without FolderPath and
+// InstallPath, which neither the pass nor the installer could write; the
+// same without the lock, done by the installer itself (the Windows 95
+// family); nothing at all; or nothing but the lock, from a pass that ended early.
+enum class Outcome { Pass, PassWithoutStrings, ByTheInstaller, Nothing, LockOnly };
 
 struct InstallerCase {
   const char* label;
@@ -35,6 +41,9 @@ struct InstallerCase {
   const char* comspec;    // COMSPEC for the install, or null to keep it
   DWORD installExit;      // the installer's exit code
   Outcome outcome;
+  bool folderThere = true;             // the recorded folder is there before the install
+  std::string log = {};                // the file the install writes its log into, if any
+  std::vector<std::string> logTexts = {};  // texts that log holds
 };
 
 inline void PrintTo(const InstallerCase& form, std::ostream* out) { *out << form.label; }
