@@ -11,8 +11,8 @@
 ;   Section
 ;     SetOutPath $INSTDIR
 ;     File "KNXSETUP.EXE"                   ; the setup tool the pass starts
+;     WriteUninstaller "$INSTDIR\uninstall.exe" ; before the pass, which may abort
 ;     !insertmacro HandoverPass
-;     WriteUninstaller "$INSTDIR\uninstall.exe"
 ;   SectionEnd
 ;   Section Uninstall
 ;     !insertmacro HandoverUndo
