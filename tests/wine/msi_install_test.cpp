@@ -10,6 +10,9 @@ namespace {
 
 const std::string kLog = "C:\\msiexec.log";
 const std::string kInstall = "msiexec /i " + InBinDir("msi\\handover.msi") + " /qn /l*v " + kLog;
+// At the full UI level, as a double-click starts it: the UI sequence costs the
+// folders before the execute sequence does.
+const std::string kInstallFullUi = "msiexec /i " + InBinDir("msi\\handover.msi") + " /l*v " + kLog;
 const std::string kUninstall = "msiexec /x " + InBinDir("msi\\handover.msi") + " /qn";
 
 constexpr RegistryTool kWine = RegistryTool::WinesOwn;
@@ -38,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       true, nullptr, 0, Outcome::PassWithoutStrings, false, kLog, kPassLog},
         InstallerCase{"ListingToolFolderMadeByTheInstall", kInstall, kUninstall, kTool,
                       kOrdinary, true, nullptr, 0, Outcome::Pass, false, kLog, kPassLog},
+        InstallerCase{"WinesRegFullUi", kInstallFullUi, kUninstall, kWine, kOrdinary, true,
+                      nullptr, 0, Outcome::Pass, true, kLog, kPassLog},
         // The launch condition ends the install; nothing is written.
         InstallerCase{"NoRecordedFolder", kInstall, kUninstall, kWine, kOrdinary, false, nullptr,
                       kInstallFailed, Outcome::Nothing}),
