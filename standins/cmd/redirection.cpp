@@ -44,15 +44,16 @@ int OpenOutputFile(const ParsedCommand& command) {
 
 bool RedirectOutput(const ParsedCommand& command) {
   if (command.output == Output::Inherit) return true;
-  int fd = command.output == Output::Discard ? open("/dev/null", O_WRONLY | O_CLOEXEC)
-                                             : OpenOutputFile(command);
+  bool discards = command.output == Output::Discard;
+  std::string target = discards ? "/dev/null" : command.outputFile;
+  int fd = discards ? open(target.c_str(), O_WRONLY | O_CLOEXEC) : OpenOutputFile(command);
   if (fd < 0) {
-    if (command.output == Output::Discard) FailWithErrno("cannot open /dev/null for output");
+    if (discards) FailWithErrno("cannot open " + target + " for output");
     return false;
   }
   if (fd == STDOUT_FILENO) return true;
   bool moved = dup2(fd, STDOUT_FILENO) == STDOUT_FILENO;
-  if (!moved) FailWithErrno("cannot redirect output to " + command.outputFile);
+  if (!moved) FailWithErrno("cannot redirect output to " + target);
   close(fd);
   return moved;
 }
