@@ -6,17 +6,19 @@
 #include <map>
 #include <optional>
 
-#include "launcher_file.h"
 #include "wine_support.h"
 
 namespace installer_test {
 namespace {
 
-constexpr const char* kSourceKey =
-    "SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder Warfare The Silver Ledger";
 constexpr const char* kEditionKey = "SOFTWARE\\Kessmoor\\Emberfall Windows 95 Edition";
 constexpr const char* kVendorKey = "SOFTWARE\\Kessmoor";
 constexpr DWORD kInstallerMilliseconds = 200000;
+
+}  // namespace
+
+const char* const kSourceKey =
+    "SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder Warfare The Silver Ledger";
 
 std::string GameFile(const char* name) { return std::string(kGameFolder) + name; }
 
@@ -25,10 +27,8 @@ std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs `commandLine` as `start` says and waits for its end: its exit code,
-// or 0xFFFFFFFF when it did not end in time. A program of the system's
-// folder is its own, the 64-bit one in a 64-bit prefix, as a shell's `wine`
-// starts it.
+// A program of the system's folder is its own, the 64-bit one in a 64-bit
+// prefix, as a shell's `wine` starts it.
 DWORD RunInstaller(std::string commandLine, Start start) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -51,6 +51,8 @@ DWORD RunInstaller(std::string commandLine, Start start) {
   CloseHandle(process.hThread);
   return wine_test::WaitForExit(process.hProcess, kInstallerMilliseconds);
 }
+
+namespace {
 
 // Wine's own reg.exe, whatever comes first on PATH: HKLM\`key` queried
 // in the registry view `view` (32 or 64), its listing into `*listing`; its exit code.
@@ -105,7 +107,9 @@ bool KeyListed(const std::string& key) {
 
 const char* const kPassFiles[] = {"_EF95.LCF", "EF95.LCF", "_EF95.LCH", "tsl_temp.txt"};
 
-void ExpectNothingOfThePass(const char* when, bool lockKept = false) {
+}  // namespace
+
+void ExpectNothingOfThePass(const char* when, bool lockKept) {
   SCOPED_TRACE(when);
   EXPECT_EQ(wine_test::Exists(GameFile("_EF95.LCK")), lockKept);
   std::string text;
@@ -114,8 +118,6 @@ void ExpectNothingOfThePass(const char* when, bool lockKept = false) {
     EXPECT_FALSE(wine_test::Exists(GameFile(name))) << name;
   }
 }
-
-}  // namespace
 
 std::string InBinDir(const std::string& name) {
   return "\"" + wine_test::BinDir() + "\\" + name + "\"";
@@ -145,6 +147,14 @@ TEST_P(InstallerRoundTrip, InstallsReadsBackAndUninstallsLeavingNothing) {
     EXPECT_FALSE(wine_test::Exists(GameFile("setup.log")));
     return;
   }
+  ExpectInstalled(form.outcome);
+
+  EXPECT_EQ(RunInstaller(form.uninstall, Start::Ordinary), 0u);
+  ExpectNothingOfThePass("after the uninstall");
+  EXPECT_FALSE(KeyListed(kVendorKey));
+}
+
+void ExpectInstalled(Outcome outcome, const std::string& launcherFile) {
   std::string text;
   std::optional<std::map<std::string, std::string>> values = QueryEditionKey(&text);
   ASSERT_TRUE(values.has_value()) << "no key " << kEditionKey << " in the 32-bit view: " << text;
@@ -153,7 +163,7 @@ TEST_P(InstallerRoundTrip, InstallsReadsBackAndUninstallsLeavingNothing) {
       {"InstallPath", std::string("REG_SZ ") + kGameFolder + "\\EF95.EXE"},
       {"ShardlineInstalled", "REG_DWORD 0x1"},
       {"VexwallInstalled", "REG_DWORD 0x1"}};
-  if (form.outcome == Outcome::PassWithoutStrings) {
+  if (outcome == Outcome::PassWithoutStrings) {
     expected.erase("FolderPath");
     expected.erase("InstallPath");
   }
@@ -163,15 +173,17 @@ TEST_P(InstallerRoundTrip, InstallsReadsBackAndUninstallsLeavingNothing) {
   if (wow64) {
     EXPECT_NE(QueryWithWinesReg(kEditionKey, &text, 64), 0u) << "the 64-bit view holds " << text;
   }
-  EXPECT_EQ(ReadFile(GameFile("_EF95.LCF")), kLauncherFile);
-  EXPECT_EQ(ReadFile(GameFile("EF95.LCF")), kLauncherFile);
-  EXPECT_EQ(wine_test::Exists(GameFile("_EF95.LCK")), form.outcome != Outcome::ByTheInstaller);
+  EXPECT_EQ(ReadFile(GameFile("_EF95.LCF")), launcherFile);
+  EXPECT_EQ(ReadFile(GameFile("EF95.LCF")), launcherFile);
+  bool byTheInstaller =
+      outcome == Outcome::ByTheInstaller || outcome == Outcome::UnattendedByTheInstaller;
+  EXPECT_EQ(wine_test::Exists(GameFile("_EF95.LCK")), !byTheInstaller);
   EXPECT_FALSE(wine_test::Exists(GameFile("tsl_temp.txt")));
-  EXPECT_TRUE(wine_test::WaitForLines(GameFile("setup.log"), 1, 20.0)) << "the setup tool never started";
-
-  EXPECT_EQ(RunInstaller(form.uninstall, Start::Ordinary), 0u);
-  ExpectNothingOfThePass("after the uninstall");
-  EXPECT_FALSE(KeyListed(kVendorKey));
+  if (outcome == Outcome::UnattendedByTheInstaller) {
+    EXPECT_FALSE(wine_test::Exists(GameFile("setup.log"))) << "the setup tool started";
+  } else {
+    EXPECT_TRUE(wine_test::WaitForLines(GameFile("setup.log"), 1, 20.0)) << "the setup tool never started";
+  }
 }
 
 }  // namespace installer_test

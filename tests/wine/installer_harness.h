@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "launcher_file.h"
+
 namespace installer_test {
 
 // The folder the other product recorded, where the installers install.
@@ -28,8 +30,11 @@ enum class Start { Ordinary, Detached };
 // values, the setup tool started); the same without FolderPath and
 // InstallPath, which neither the pass nor the installer could write; the
 // same without the lock, done by the installer itself (the Windows 95
-// family); nothing at all; or nothing but the lock, from a pass that ended early.
-enum class Outcome { Pass, PassWithoutStrings, ByTheInstaller, Nothing, LockOnly };
+// family); the same without the setup tool, whose start an unattended install
+// leaves to the user; nothing at all; or nothing but the lock, from a pass that
+// ended early.
+enum class Outcome { Pass, PassWithoutStrings, ByTheInstaller, UnattendedByTheInstaller, Nothing,
+                     LockOnly };
 
 struct InstallerCase {
   const char* label;
@@ -54,5 +59,25 @@ class InstallerRoundTrip : public testing::TestWithParam<InstallerCase> {};
 
 // The quoted path of `name` in the build tree's bin folder.
 std::string InBinDir(const std::string& name);
+
+// The other product's key, where it records ef_folder.
+extern const char* const kSourceKey;
+
+// `name` in kGameFolder, and what the file at `path` holds (empty where none).
+std::string GameFile(const char* name);
+std::string ReadFile(const std::string& path);
+
+// Runs `commandLine` as `start` says and waits for its end: its exit code,
+// or 0xFFFFFFFF when it did not end in time.
+DWORD RunInstaller(std::string commandLine, Start start);
+
+// Checks what an install left in kGameFolder and the registry for `outcome`
+// (one of those that leave the four values), both launcher files holding
+// `launcherFile`.
+void ExpectInstalled(Outcome outcome, const std::string& launcherFile = kLauncherFile);
+
+// Checks that none of the pass's files in kGameFolder (the lock but where
+// `lockKept`) nor the edition's key is there.
+void ExpectNothingOfThePass(const char* when, bool lockKept = false);
 
 }  // namespace installer_test
