@@ -183,6 +183,7 @@ void ExpectInstalled(Outcome outcome, const std::string& launcherFile) {
     EXPECT_FALSE(wine_test::Exists(GameFile("setup.log"))) << "the setup tool started";
   } else {
     EXPECT_TRUE(wine_test::WaitForLines(GameFile("setup.log"), 1, 20.0)) << "the setup tool never started";
+    EXPECT_FALSE(wine_test::WaitForLines(GameFile("setup.log"), 2, 3.0)) << "the setup tool started twice";
   }
 }
 
