@@ -43,6 +43,9 @@ at=$(sequence InstallExecuteSequence LauncherFiles)
    $at -lt $(sequence InstallExecuteSequence InstallFinalize) ]] ||
   fail "LauncherFiles is not between WriteRegistryValues and InstallFinalize"
 
+# "Error Table": the message of error 1722, a failed action, says what to do.
+rows Error | grep -q $'^1722\t.*run this setup again' || fail "no message of its own for a failed action (1722)"
+
 # "Upgrade Table", "FindRelatedProducts Action", "RemoveExistingProducts Action":
 # an older version of this UpgradeCode is found and removed; a newer one is
 # only detected (msidbUpgradeAttributesOnlyDetect, 2), and a launch condition

@@ -36,6 +36,10 @@ constexpr RegistryTool kTool = RegistryTool::ListingTool;
 constexpr Start kOrdinary = Start::Ordinary;
 // ERROR_INSTALL_FAILURE: a launch condition, or a failed action rolled back.
 constexpr DWORD kInstallFailed = 1603;
+// A failed custom action: Wine's msiexec ends with ERROR_FUNCTION_FAILED,
+// Windows' with ERROR_INSTALL_FAILURE (1603); its message (error 1722 of the
+// package's Error table) is in neither Wine's log nor its /qn.
+constexpr DWORD kActionFailed = 1627;
 constexpr const char* kUpgradeCode = "{5E0C7A3B-9D41-4F62-8B1E-2A6C0D9F7E35}";
 
 // The install folder is the recorded one, and the launcher files were made;
@@ -149,6 +153,22 @@ TEST(MsiUpgrade, AnOlderVersionOverANewerIsRefused) {
   EXPECT_EQ(InstalledVersions(), std::vector<std::string>{"1.0.1"});
   ExpectInstalled(Outcome::UnattendedByTheInstaller);
   EXPECT_EQ(RunInstaller(kUninstallNewer, kOrdinary), 0u);
+}
+
+// Where the package can't make the launcher files (a folder named like the
+// master, whose files copy would append into the live copy), the
+// installation fails and rolls back: nothing of the package is left, and
+// the folder is as it was.
+TEST(MsiRollback, LauncherFilesThatCantBeMadeFailTheInstall) {
+  RecordTheGameFolder();
+  ASSERT_TRUE(CreateDirectoryA(GameFile("_EF95.LCF").c_str(), nullptr));
+  const std::string mine = GameFile("_EF95.LCF\\mine.txt");
+  WriteFile(mine, "mine");
+  EXPECT_EQ(RunInstaller(kInstall, kOrdinary), kActionFailed);
+  EXPECT_EQ(InstalledVersions(), std::vector<std::string>{});
+  EXPECT_EQ(FolderNames(kGameFolder), std::vector<std::string>{"_EF95.LCF"});
+  EXPECT_EQ(ReadFile(mine), "mine");
+  EXPECT_FALSE(wine_test::KeyExists("SOFTWARE\\Kessmoor", KEY_WOW64_32KEY));
 }
 
 // Removal after the other product's record moved to another folder holding
