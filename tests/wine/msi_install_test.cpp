@@ -155,6 +155,30 @@ TEST(MsiUpgrade, AnOlderVersionOverANewerIsRefused) {
   EXPECT_EQ(RunInstaller(kUninstallNewer, kOrdinary), 0u);
 }
 
+// A repair after the record went restores the package's files, the values
+// with the remembered folder's text, and the live copy from the kept master.
+TEST(MsiRepair, RestoresFromTheRememberedFolder) {
+  RecordTheGameFolder();
+  ASSERT_EQ(RunInstaller(kInstall, kOrdinary), 0u);
+  const std::string edited = "RUN = . mine.dat\r\n";
+  WriteFile(GameFile("_EF95.LCF"), edited);
+  for (const char* name : {"EF95.LCF", "KNXSETUP.EXE"}) DeleteFileA(GameFile(name).c_str());
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kessmoor\\Emberfall Windows 95 Edition", 0,
+                          KEY_SET_VALUE | KEY_WOW64_32KEY, &key),
+            ERROR_SUCCESS);
+  RegDeleteValueA(key, "FolderPath");
+  RegCloseKey(key);
+  ForgetTheRecord();
+  // `msiexec /fa PACKAGE`, which Wine's msiexec refuses for a package's path.
+  EXPECT_EQ(RunInstaller("msiexec /i " + kPackage + " /qn REINSTALL=ALL REINSTALLMODE=vamus",
+                         kOrdinary),
+            0u);
+  ExpectInstalled(Outcome::UnattendedByTheInstaller, edited);
+  EXPECT_TRUE(wine_test::Exists(GameFile("KNXSETUP.EXE")));
+  EXPECT_EQ(RunInstaller(kUninstall, kOrdinary), 0u);
+}
+
 // Where the package can't make the launcher files (a folder named like the
 // master, whose files copy would append into the live copy), the
 // installation fails and rolls back: nothing of the package is left, and
