@@ -229,5 +229,21 @@ INSTANTIATE_TEST_SUITE_P(Msi, MsiRemoval, testing::Values("C:\\Games\\Other\\", 
                            return std::string(param.param == nullptr ? "RecordDeleted" : "RecordMoved");
                          });
 
+// handover.exe started alone from this program, as from a shell without a
+// terminal: the console it finds gives no screen buffer and refuses a
+// second, so it makes one of its own after FreeConsole and does the whole
+// pass (40 with Wine's reg.exe), as an action of an earlier package did here.
+TEST(FromAShell, HandoverMakesAConsoleOfItsOwnAndDoesTheWholePass) {
+  RecordTheGameFolder();
+  ASSERT_TRUE(CopyFileA((wine_test::BinDir() + "\\KNXSETUP.EXE").c_str(),
+                        GameFile("KNXSETUP.EXE").c_str(), FALSE));
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  HANDLE pass = wine_test::Start(wine_test::HandoverProgram(), "handover.exe", kGameFolder, startup);
+  ASSERT_NE(pass, nullptr);
+  EXPECT_EQ(wine_test::WaitForExit(pass, 90000), wine_test::kFolderNeverFoundExit);
+  ExpectInstalled(Outcome::PassWithoutStrings);
+}
+
 }  // namespace
 }  // namespace installer_test
