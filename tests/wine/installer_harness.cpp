@@ -226,6 +226,8 @@ TEST_P(InstallerRoundTrip, InstallsReadsBackAndUninstallsLeavingNothing) {
   if (holder != nullptr) {
     EXPECT_EQ(wine_test::WaitForExit(holder, form.lockHeldMs + 30000), 0u);
   }
+  // What such a pass would do once the lock is let go shows below.
+  for (int i = 0; i < 600 && HandoverRuns(); ++i) Sleep(100);
   if (!form.log.empty()) {
     std::string log = ReadFile(form.log);
     for (const std::string& line : form.logTexts) {

@@ -49,11 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
                       true, nullptr, 0, Outcome::Pass, true, {}, {}, L"C:\\Games\\Moved\\",
                       Before::MovedSinceAnInstall},
         // /D= of another folder: refused before anything is written.
-        InstallerCase{"AnotherFolder", Install("emberfall-handover.exe") + " /D=C:\\Games\\Other",
+        InstallerCase{"AnotherFolder", kInstall + " /D=C:\\Games\\Other",
                       kUninstall, kWine, kOrdinary, true, nullptr, kAborted, Outcome::Nothing,
                       true, kBoxes,
                       {"This setup installs into the game's folder, C:\\Games\\Ironholder\\, "
                           "and nowhere else"}},
+        // /D= of the recorded folder itself, without its trailing backslash.
+        InstallerCase{"SameFolderGiven", kInstall + " /D=C:\\Games\\Ironholder", kUninstall,
+                      kWine, kOrdinary, true, nullptr, 0, Outcome::Pass},
         // Recorded in Unicode with a letter code page 1252 lacks: the ANSI
         // installer reads C:\Games\Omega\, which it must neither make nor register.
         InstallerCase{"LookAlikeFolder", kInstall, kUninstall, kWine, kOrdinary, true, nullptr,
