@@ -98,6 +98,8 @@ std::vector<std::string> InstalledVersions() {
   return versions;
 }
 
+std::string GameFile(const char* name) { return std::string(kGameFolder) + name; }
+
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
@@ -138,11 +140,11 @@ TEST(MsiUpgrade, ANewerVersionReplacesTheOlderKeepingAnEditedMaster) {
   WriteFile(GameFile("_EF95.LCF"), edited);
   EXPECT_EQ(RunInstaller(Unattended(kNewerPackage), kOrdinary), 0u);
   EXPECT_EQ(InstalledVersions(), std::vector<std::string>{"1.0.1"});
-  ExpectInstalled(Outcome::UnattendedByTheInstaller, edited);
+  ExpectInstalled(Outcome::UnattendedByTheInstaller, kGameFolder, edited);
 
   EXPECT_EQ(RunInstaller(kUninstallNewer, kOrdinary), 0u);
   EXPECT_EQ(InstalledVersions(), std::vector<std::string>{});
-  ExpectNothingOfThePass("after the uninstall");
+  ExpectNothingOfThePass(kGameFolder, "after the uninstall");
 }
 
 // 1.0.0 over 1.0.1 is refused by a launch condition, the newer one kept whole.
@@ -151,7 +153,7 @@ TEST(MsiUpgrade, AnOlderVersionOverANewerIsRefused) {
   ASSERT_EQ(RunInstaller(Unattended(kNewerPackage), kOrdinary), 0u);
   EXPECT_EQ(RunInstaller(Unattended(kPackage), kOrdinary), kInstallFailed);
   EXPECT_EQ(InstalledVersions(), std::vector<std::string>{"1.0.1"});
-  ExpectInstalled(Outcome::UnattendedByTheInstaller);
+  ExpectInstalled(Outcome::UnattendedByTheInstaller, kGameFolder);
   EXPECT_EQ(RunInstaller(kUninstallNewer, kOrdinary), 0u);
 }
 
@@ -174,7 +176,7 @@ TEST(MsiRepair, RestoresFromTheRememberedFolder) {
   EXPECT_EQ(RunInstaller("msiexec /i " + kPackage + " /qn REINSTALL=ALL REINSTALLMODE=vamus",
                          kOrdinary),
             0u);
-  ExpectInstalled(Outcome::UnattendedByTheInstaller, edited);
+  ExpectInstalled(Outcome::UnattendedByTheInstaller, kGameFolder, edited);
   EXPECT_TRUE(wine_test::Exists(GameFile("KNXSETUP.EXE")));
   EXPECT_EQ(RunInstaller(kUninstall, kOrdinary), 0u);
 }
@@ -215,7 +217,7 @@ TEST_P(MsiRemoval, RemovesFromTheFolderItInstalledTo) {
   }
 
   EXPECT_EQ(RunInstaller(kUninstall, kOrdinary), 0u);
-  ExpectNothingOfThePass("after the uninstall");
+  ExpectNothingOfThePass(kGameFolder, "after the uninstall");
   for (const char* name : {"handover.exe", "KNXSETUP.EXE"}) {
     EXPECT_FALSE(wine_test::Exists(GameFile(name))) << name;
   }
@@ -242,7 +244,7 @@ TEST(FromAShell, HandoverMakesAConsoleOfItsOwnAndDoesTheWholePass) {
   HANDLE pass = wine_test::Start(wine_test::HandoverProgram(), "handover.exe", kGameFolder, startup);
   ASSERT_NE(pass, nullptr);
   EXPECT_EQ(wine_test::WaitForExit(pass, 90000), wine_test::kFolderNeverFoundExit);
-  ExpectInstalled(Outcome::PassWithoutStrings);
+  ExpectInstalled(Outcome::PassWithoutStrings, kGameFolder);
 }
 
 }  // namespace
