@@ -678,41 +678,43 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param.param.name);
     });
 
-// A current folder longer than the 260 characters GetCurrentDirectoryA is
-// given room for comes back as the length it needs, and could be a network
-// folder the check can't see: the pass ends before any command. One of 260
-// characters ("Z:" and the path, as the POSIX layer shows it) still runs, in
-// a double-byte page too, where its letters take more than 260 bytes.
-TEST_F(WhatHappens, AFolderNameTooLongToCheckEndsThePassBeforeAnyCommand) {
-  std::string records = registryFolder.File("records");
+// From a current folder of 247 characters ("Z:" and the path, as the POSIX
+// layer shows it) the full name of tsl_temp.txt passes the 259 that MAX_PATH
+// leaves (Naming Files, Paths, and Namespaces), so cmd.exe's ">" can't open
+// it, as the stand-in models: the pass ends before any command. One of 246
+// gets its whole pass, in a double-byte page too, where its letters take
+// more than 260 bytes.
+TEST_F(WhatHappens, AFolderNameTooLongForCmdEndsThePassBeforeAnyCommand) {
   std::string deep = folder.Path();
-  while (deep.size() + 2 < 250) deep += "/folder";
+  while (deep.size() + 2 < 230) deep += "/folder";
   struct Page {
     const char* pages;
     std::string letter;
   };
   for (const Page& page : {Page{"437:1252", "x"}, Page{"932:932", "\x88\x9F"}}) {
-    for (std::size_t length : {260u, 261u}) {
+    for (std::size_t length : {246u, 247u}) {
       SCOPED_TRACE(std::to_string(length) + " characters in " + page.pages);
       std::size_t letters = length - 3 - deep.size();
       std::string path = deep + "/" + Repeated(page.letter, letters);
       std::filesystem::create_directories(path);
-      e2e::RunOptions options = Options(e2e::BinPath("recorder"));
+      e2e::RunOptions options = Options();
       options.cwd = path;
-      options.env.push_back("RECORD_FILE=" + records);
       options.env.push_back(std::string("HANDOVER_CODE_PAGES=") + page.pages);
-      e2e::RunResult run = Pass(options);
-      EXPECT_EQ(run.exitCode, 1);
-      if (length == 260) {
-        // The recorder makes no listing: the pass ran its query and stopped there.
-        EXPECT_EQ(e2e::RecordedCommands(records).size(), 1u);
-        std::remove(records.c_str());
+      if (length == 246) {
+        e2e::InstallProgram(e2e::BinPath("fake_setup"), path, "KNXSETUP.EXE");
+        chmod((path + "/KNXSETUP.EXE").c_str(), 0755);
+        e2e::RunResult run = Pass(options);
+        EXPECT_EQ(run.exitCode, 0);
+        ExpectShown(run, {});
+        EXPECT_EQ(Edition("FolderPath"), kRecordedFolder);
+        EXPECT_EQ(e2e::ReadFileBytes(path + "/EF95.LCF").size(), 120u);
         continue;
       }
-      ExpectShown(run, {"This folder's name is too long to be checked (over 260 characters): run\r\n"
+      e2e::RunResult run = Pass(options);
+      EXPECT_EQ(run.exitCode, 1);
+      ExpectShown(run, {"This folder's name is too long for cmd.exe (over 246 characters): run\r\n"
                         "handover from a folder with a shorter name"},
                   false);
-      EXPECT_FALSE(e2e::Exists(records));
       EXPECT_TRUE(std::filesystem::is_empty(path));
     }
   }
