@@ -1051,4 +1051,42 @@ TEST(UnderTheSetVersion, AListingThatCannotBeOpenedEndsWithTheMessage) {
   ExpectTheMessageWithTheListingInTheWay(false);
 }
 
+// From a current folder of 247 characters the full name of tsl_temp.txt
+// passes the 259 that MAX_PATH leaves (Naming Files, Paths, and Namespaces),
+// on the NT family and the 95 family alike, so cmd.exe's ">" can't open it
+// (Wine's still does). Under every version the pass refuses such a folder
+// before any command; one of 246 gets its whole pass.
+TEST(UnderTheSetVersion, ACurrentFolderOf247CharactersEndsThePassBeforeAnyCommand) {
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
+  ScratchDir scratch;
+  std::string deep = scratch.Path();
+  while (deep.size() < 200) {
+    deep += "\\folder";
+    CreateDirectoryA(deep.c_str(), nullptr);
+  }
+  for (std::size_t length : {246u, 247u}) {
+    SCOPED_TRACE(std::to_string(length) + " characters");
+    std::string folder = deep + "\\" + std::string(length - deep.size() - 1, 'x');
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    CopyFileA((wine_test::BinDir() + "\\KNXSETUP.EXE").c_str(),
+              (folder + "\\KNXSETUP.EXE").c_str(), FALSE);
+    wine_test::FillScreen('#', kTextAttribute, {10, 5});
+    DWORD code = wine_test::RunOnConsole(wine_test::HandoverProgram(), "handover.exe", folder, "");
+    if (length == 246) {
+      EXPECT_EQ(code, wine_test::kFolderNeverFoundExit);
+      ExpectTheLinesOnTheClearedScreen({kNoFolderLine});
+      std::ifstream master(folder + "\\_EF95.LCF", std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(master), {}), kLauncherFile);
+      EXPECT_TRUE(wine_test::WaitForLines(folder + "\\setup.log", 1, 20.0));
+      continue;
+    }
+    EXPECT_EQ(code, 1u);
+    EXPECT_TRUE(ScreenShows("This folder's name is too long for cmd.exe (over 246 characters): "
+                            "run\r\nhandover from a folder with a shorter name"));
+    for (const char* left : {"_EF95.LCK", "tsl_temp.txt", "_EF95.LCF", "setup.log"}) {
+      EXPECT_FALSE(wine_test::Exists(folder + "\\" + left)) << left;
+    }
+  }
+}
+
 }  // namespace
