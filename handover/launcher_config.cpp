@@ -23,7 +23,8 @@ constexpr const char* kCopyCommand = "/C copy _EF95.LCF EF95.LCF";
 constexpr const char* kStartCommand = "/C start KNXSETUP.EXE";
 
 // The names the commands work on: the build file, the master, the live copy.
-constexpr const char* kLauncherNames[] = {"_EF95.LCH", "_EF95.LCF", "EF95.LCF"};
+constexpr const char* kBuildName = "_EF95.LCH";
+constexpr const char* kMasterName = "_EF95.LCF";
 constexpr const char* kLiveCopyName = "EF95.LCF";
 
 // The 120 bytes that the build commands write into the build file.
@@ -41,11 +42,11 @@ constexpr std::string_view kMaster =
 // can't flush at all. A read-only one, which the commands can't have written,
 // is checked unflushed.
 bool BuildFileIsHalf() {
-  DWORD attributes = GetFileAttributesA("_EF95.LCH");
+  DWORD attributes = GetFileAttributesA(kBuildName);
   if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() != ERROR_FILE_NOT_FOUND;
   bool writable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
   TextFile build;
-  if (!OpenTextFile(build, BoundedText<255>("_EF95.LCH"), writable ? 'U' : 'R')) return true;
+  if (!OpenTextFile(build, BoundedText<255>(kBuildName), writable ? 'U' : 'R')) return true;
   char bytes[kMaster.size() + 1];
   std::size_t length = 0;
   bool half = !ReadTextBytes(build, bytes, sizeof bytes, length) ||
@@ -58,18 +59,24 @@ bool BuildFileIsHalf() {
   return half;
 }
 
+// True when a folder has the name `name`.
+bool IsFolder(const char* name) {
+  DWORD attributes = GetFileAttributesA(name);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 // The first launcher name that a folder has, or null. del of a folder would
 // ask whether to delete the files in it and wait for an answer that never
-// comes; copy of one appends its files into the live copy; a build file or
-// master that is a folder leaves nothing to copy.
+// comes; copy of one appends its files into the live copy; a master that is
+// a folder leaves nothing to copy. A build file that is a folder counts only
+// without a master file: beside one, the build commands that met it did nothing.
 const char* LauncherNameOfAFolder() {
-  for (const char* name : kLauncherNames) {
-    DWORD attributes = GetFileAttributesA(name);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return name;
-    }
-  }
-  return nullptr;
+  DWORD master = GetFileAttributesA(kMasterName);
+  bool masterThere = master != INVALID_FILE_ATTRIBUTES;
+  bool masterFolder = masterThere && (master & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if ((!masterThere || masterFolder) && IsFolder(kBuildName)) return kBuildName;
+  if (masterFolder) return kMasterName;
+  return IsFolder(kLiveCopyName) ? kLiveCopyName : nullptr;
 }
 
 // True unless "EF95.LCF" is known to be gone. A live copy that del could not

@@ -513,6 +513,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderInTheWay,
                            return name;
                          });
 
+// Beside a master file the build commands do nothing, so a folder named
+// _EF95.LCH is in no command's way: the live copy is made afresh from the
+// master, and the folder and its files stay.
+TEST_F(WhatHappens, ABuildFileFolderBesideAMasterKeepsNothingFromBeingReplaced) {
+  const std::string master = "RUN = . mine.dat\r\n";
+  e2e::WriteFileBytes(folder.File("_EF95.LCF"), master);
+  e2e::WriteFileBytes(folder.File("EF95.LCF"), "old live copy\r\n");
+  std::filesystem::create_directory(folder.File("_EF95.LCH"));
+  e2e::WriteFileBytes(folder.File("_EF95.LCH/a.txt"), "one");
+  e2e::RunResult run = Pass(Options());
+  EXPECT_EQ(run.exitCode, 0);
+  ExpectShown(run, {});
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("EF95.LCF")), master);
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCF")), master);
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCH/a.txt")), "one");
+}
+
 // A live copy that a scanner holds with FILE_SHARE_DELETE stays delete
 // pending for a moment after del (its attributes refused): the pass waits
 // until its name is gone and copies the master, and says nothing.

@@ -1015,6 +1015,30 @@ INSTANTIATE_TEST_SUITE_P(
                     LauncherNameCase{"LiveCopy", "EF95.LCF", true}),
     ByLabel<LauncherNameCase>);
 
+// Beside a master file the build commands do nothing, so a folder named
+// _EF95.LCH is in no command's way: Wine's cmd.exe deletes the old live copy
+// and copies the master afresh, and the folder's files stay.
+TEST(PassUnderWine, ABuildFileFolderBesideAMasterKeepsNothingFromBeingReplaced) {
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+  wine_test::MakeRecordedFolder("C:\\Games\\Ironholder\\");
+  ScratchDir scratch;
+  const std::string master = "RUN = . mine.dat\r\n";
+  scratch.Write("_EF95.LCF", master);
+  scratch.Write("EF95.LCF", "RUN = . old.dat\r\n");
+  ASSERT_TRUE(CreateDirectoryA(scratch.File("_EF95.LCH").c_str(), nullptr));
+  scratch.Write("_EF95.LCH\\a.txt", "one");
+  Prepare(scratch);
+  {
+    wine_test::ListingToolFirst listingTool;
+    EXPECT_EQ(RunHandover(scratch), 0u);
+  }
+  ExpectTheLinesOnTheClearedScreen({});
+  EXPECT_EQ(scratch.Read("EF95.LCF"), master);
+  EXPECT_EQ(scratch.Read("_EF95.LCF"), master);
+  EXPECT_EQ(scratch.Read("_EF95.LCH\\a.txt"), "one");
+  EXPECT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
+}
+
 // Run once in a prefix set to each Windows version Wine can report (the
 // version comes from HKCU\Software\Wine, value Version).
 std::string SetWindowsVersion() {
