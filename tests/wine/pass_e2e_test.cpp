@@ -223,6 +223,12 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderCase{"OtherCase", "c:\\GAMES\\ironholder", true, "C:\\Games\\Ironholder"},
                     FolderCase{"TrailingDotsAndBlanks", "C:\\Games\\Ironholder. .", false,
                                "C:\\Games\\Ironholder", kNotThereLine},
+                    // Before a backslash it drops one trailing dot: "Ironholder.\"
+                    // is "Ironholder\", and "Ironholder.\EF95.EXE" is in it.
+                    FolderCase{"OneTrailingDot", "C:\\Games\\Ironholder.", true,
+                               "C:\\Games\\Ironholder"},
+                    FolderCase{"TwoTrailingDots", "C:\\Games\\Ironholder..", false,
+                               "C:\\Games\\Ironholder", kNotThereLine},
                     FolderCase{"PercentSign", "C:\\100%\\Games", false},
                     FolderCase{"NotThere", "C:\\Games\\Ironholder", false, "C:\\Games\\Other",
                                kNotThereLine},
