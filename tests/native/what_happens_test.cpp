@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -419,6 +420,36 @@ TEST_F(WhatHappens, AHeldLeftoverListingIsNeverRegistered) {
          "close that program, delete tsl_temp.txt and run handover again"},
         stale);
   }
+}
+
+// A tsl_temp.txt left by an earlier pass that another program holds open for
+// writing, sharing reading and writing (a viewer that follows the file): the
+// query's ">", which shares both too, opens it all the same by CreateFile's
+// sharing rules and replaces it, so the check before the query must not call
+// it held. The holder lets go once the query has written; the listing is
+// read and the recorded folder registered.
+TEST_F(WhatHappens, ALeftoverListingHeldWithWriteSharingIsReplacedByTheQuery) {
+  const std::string staleFolder = "D:\\Stale";
+  e2e::MakeRecordedFolder(staleFolder);
+  const std::string stale = Listing(ValueLine(staleFolder));
+  e2e::WriteFileBytes(folder.File("tsl_temp.txt"), stale);
+  HANDLE held = CreateFileA(folder.File("tsl_temp.txt").c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::atomic<bool> ended{false};
+  std::thread holder([&] {
+    while (!ended && e2e::ReadFileBytes(folder.File("tsl_temp.txt")) == stale) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    CloseHandle(held);
+  });
+  e2e::RunResult run = Pass(Options());
+  ended = true;
+  holder.join();
+  EXPECT_EQ(run.exitCode, 0);
+  ExpectShown(run, {});
+  ExpectCompleted(kRecordedFolder);
 }
 
 struct HiddenLeftoverCase {
