@@ -513,7 +513,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Seed(stored, pages);
   std::vector<std::string> env = Prepare(scenario, parameter, pages);
   std::string report = scenario == Scenario::ReadFault ? scratch + "/report.txt" : "";
-  std::string folderOfPass = scenario == Scenario::LongFolder ? LongFolder(parameter % 64) : scratch;
+  std::string folderOfPass =
+      scenario == Scenario::LongFolder ? LongFolder(parameter % 64) : scratch;
   std::filesystem::create_directories(folderOfPass);
   int exitCode = RunPass(env, folderOfPass, report);
 
