@@ -23,9 +23,10 @@ constexpr const char* kCopyCommand = "/C copy _EF95.LCF EF95.LCF";
 constexpr const char* kStartCommand = "/C start KNXSETUP.EXE";
 
 // The names the commands work on: the build file, the master, the live copy.
-constexpr const char* kBuildName = "_EF95.LCH";
-constexpr const char* kMasterName = "_EF95.LCF";
-constexpr const char* kLiveCopyName = "EF95.LCF";
+constexpr const char* kLauncherNames[3] = {"_EF95.LCH", "_EF95.LCF", "EF95.LCF"};
+constexpr const char* kBuildName = kLauncherNames[0];
+constexpr const char* kMasterName = kLauncherNames[1];
+constexpr const char* kLiveCopyName = kLauncherNames[2];
 
 // The 120 bytes that the build commands write into the build file.
 constexpr std::string_view kMaster =
@@ -59,24 +60,22 @@ bool BuildFileIsHalf() {
   return half;
 }
 
-// True when a folder has the name `name`.
-bool IsFolder(const char* name) {
-  DWORD attributes = GetFileAttributesA(name);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 // The first launcher name that a folder has, or null. del of a folder would
 // ask whether to delete the files in it and wait for an answer that never
-// comes; copy of one appends its files into the live copy; a master that is
-// a folder leaves nothing to copy. A build file that is a folder counts only
-// without a master file: beside one, the build commands that met it did nothing.
+// comes; copy of one appends its files into the live copy; a build file or
+// master that is a folder leaves nothing to copy. Beside a master file the
+// build commands did nothing, so a build file that is a folder counts only
+// without one.
 const char* LauncherNameOfAFolder() {
   DWORD master = GetFileAttributesA(kMasterName);
-  bool masterThere = master != INVALID_FILE_ATTRIBUTES;
-  bool masterFolder = masterThere && (master & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if ((!masterThere || masterFolder) && IsFolder(kBuildName)) return kBuildName;
-  if (masterFolder) return kMasterName;
-  return IsFolder(kLiveCopyName) ? kLiveCopyName : nullptr;
+  bool masterFile = master != INVALID_FILE_ATTRIBUTES && (master & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  for (std::size_t i = masterFile ? 1 : 0; i < 3; ++i) {
+    DWORD attributes = GetFileAttributesA(kLauncherNames[i]);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return kLauncherNames[i];
+    }
+  }
+  return nullptr;
 }
 
 // True unless "EF95.LCF" is known to be gone. A live copy that del could not
