@@ -9,14 +9,15 @@
 #include <optional>
 #include <set>
 
-#include "launcher_file.h"
 #include "wine_support.h"
 
 namespace installer_test {
+
+const char* const kSourceKey =
+    "SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder Warfare The Silver Ledger";
+
 namespace {
 
-constexpr const char* kSourceKey =
-    "SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder Warfare The Silver Ledger";
 constexpr const char* kEditionKey = "SOFTWARE\\Kessmoor\\Emberfall Windows 95 Edition";
 constexpr const char* kVendorKey = "SOFTWARE\\Kessmoor";
 constexpr DWORD kInstallerMilliseconds = 200000;
@@ -84,15 +85,15 @@ HANDLE HoldTheLock(const std::string& folder, DWORD milliseconds) {
   return wine_test::Exists(ready) ? holder : nullptr;
 }
 
+}  // namespace
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs `commandLine` as `start` says and waits for its end: its exit code,
-// or 0xFFFFFFFF when it did not end in time. A program of the system's
-// folder is its own, the 64-bit one in a 64-bit prefix, as a shell's `wine`
-// starts it.
+// A program of the system's folder is its own, the 64-bit one in a 64-bit
+// prefix, as a shell's `wine` starts it.
 DWORD RunInstaller(std::string commandLine, Start start) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -115,6 +116,8 @@ DWORD RunInstaller(std::string commandLine, Start start) {
   CloseHandle(process.hThread);
   return wine_test::WaitForExit(process.hProcess, kInstallerMilliseconds);
 }
+
+namespace {
 
 // Wine's own reg.exe, whatever comes first on PATH: HKLM\`key` queried
 // in the registry view `view` (32 or 64), its listing into `*listing`; its exit code.
@@ -169,16 +172,6 @@ bool KeyListed(const std::string& key) {
 
 const char* const kPassFiles[] = {"_EF95.LCF", "EF95.LCF", "_EF95.LCH", "tsl_temp.txt"};
 
-void ExpectNothingOfThePass(const std::string& folder, const char* when, bool lockKept = false) {
-  SCOPED_TRACE(when);
-  EXPECT_EQ(wine_test::Exists(folder + "_EF95.LCK"), lockKept);
-  std::string text;
-  EXPECT_EQ(QueryEditionKey(&text), std::nullopt) << text;
-  for (const char* name : kPassFiles) {
-    EXPECT_FALSE(wine_test::Exists(folder + name)) << name;
-  }
-}
-
 // What the case makes before the install: the folders, the record, the
 // volatile vendor's key, the install before the move; false where a step failed.
 bool Arrange(const InstallerCase& form, const std::wstring& folder) {
@@ -201,6 +194,16 @@ bool Arrange(const InstallerCase& form, const std::wstring& folder) {
 }
 
 }  // namespace
+
+void ExpectNothingOfThePass(const std::string& folder, const char* when, bool lockKept) {
+  SCOPED_TRACE(when);
+  EXPECT_EQ(wine_test::Exists(folder + "_EF95.LCK"), lockKept);
+  std::string text;
+  EXPECT_EQ(QueryEditionKey(&text), std::nullopt) << text;
+  for (const char* name : kPassFiles) {
+    EXPECT_FALSE(wine_test::Exists(folder + name)) << name;
+  }
+}
 
 std::string InBinDir(const std::string& name) {
   return "\"" + wine_test::BinDir() + "\\" + name + "\"";
@@ -247,9 +250,17 @@ TEST_P(InstallerRoundTrip, InstallsReadsBackAndUninstallsLeavingNothing) {
     EXPECT_FALSE(wine_test::Exists(game + "setup.log"));
     return;
   }
+  ExpectInstalled(form.outcome, game);
+
+  EXPECT_EQ(RunInstaller(form.uninstall, Start::Ordinary), 0u);
+  ExpectNothingOfThePass(game, "after the uninstall");
+  EXPECT_FALSE(KeyListed(kVendorKey));
+}
+
+void ExpectInstalled(Outcome outcome, const std::string& game, const std::string& launcherFile) {
   std::string text;
   std::optional<std::map<std::string, std::string>> values = QueryEditionKey(&text);
-  if (form.outcome == Outcome::NoValues) {
+  if (outcome == Outcome::NoValues) {
     EXPECT_EQ(values, std::nullopt) << text;
   } else {
     ASSERT_TRUE(values.has_value()) << "no key " << kEditionKey << " in the 32-bit view: " << text;
@@ -258,7 +269,7 @@ TEST_P(InstallerRoundTrip, InstallsReadsBackAndUninstallsLeavingNothing) {
         {"InstallPath", "REG_SZ " + game + "\\EF95.EXE"},
         {"ShardlineInstalled", "REG_DWORD 0x1"},
         {"VexwallInstalled", "REG_DWORD 0x1"}};
-    if (form.outcome == Outcome::PassWithoutStrings) {
+    if (outcome == Outcome::PassWithoutStrings) {
       expected.erase("FolderPath");
       expected.erase("InstallPath");
     }
@@ -269,15 +280,18 @@ TEST_P(InstallerRoundTrip, InstallsReadsBackAndUninstallsLeavingNothing) {
   if (wow64) {
     EXPECT_NE(QueryWithWinesReg(kEditionKey, &text, 64), 0u) << "the 64-bit view holds " << text;
   }
-  EXPECT_EQ(ReadFile(game + "_EF95.LCF"), kLauncherFile);
-  EXPECT_EQ(ReadFile(game + "EF95.LCF"), kLauncherFile);
-  EXPECT_EQ(wine_test::Exists(game + "_EF95.LCK"), form.outcome != Outcome::ByTheInstaller);
+  EXPECT_EQ(ReadFile(game + "_EF95.LCF"), launcherFile);
+  EXPECT_EQ(ReadFile(game + "EF95.LCF"), launcherFile);
+  bool byTheInstaller =
+      outcome == Outcome::ByTheInstaller || outcome == Outcome::UnattendedByTheInstaller;
+  EXPECT_EQ(wine_test::Exists(game + "_EF95.LCK"), !byTheInstaller);
   EXPECT_FALSE(wine_test::Exists(game + "tsl_temp.txt"));
-  EXPECT_TRUE(wine_test::WaitForLines(game + "setup.log", 1, 20.0)) << "the setup tool never started";
-
-  EXPECT_EQ(RunInstaller(form.uninstall, Start::Ordinary), 0u);
-  ExpectNothingOfThePass(game, "after the uninstall");
-  EXPECT_FALSE(KeyListed(kVendorKey));
+  if (outcome == Outcome::UnattendedByTheInstaller) {
+    EXPECT_FALSE(wine_test::Exists(game + "setup.log")) << "the setup tool started";
+  } else {
+    EXPECT_TRUE(wine_test::WaitForLines(game + "setup.log", 1, 20.0)) << "the setup tool never started";
+    EXPECT_FALSE(wine_test::WaitForLines(game + "setup.log", 2, 3.0)) << "the setup tool started twice";
+  }
 }
 
 }  // namespace installer_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "launcher_file.h"
+
 namespace installer_test {
 
 // The folder the other product recorded, where the installers install.
@@ -29,9 +31,11 @@ enum class Start { Ordinary, Detached };
 // values, the setup tool started); the same without FolderPath and
 // InstallPath, which neither the pass nor the installer could write; the
 // same without the lock, done by the installer itself (the Windows 95
-// family); nothing at all; nothing but the lock, from a pass that ended
-// early; or the pass's files without a value, the install failed on one.
-enum class Outcome { Pass, PassWithoutStrings, ByTheInstaller, Nothing, LockOnly, NoValues };
+// family); the same without the setup tool, whose start an unattended install
+// leaves to the user; nothing at all; nothing but the lock, from a pass that
+// ended early; or the pass's files without a value, the install failed on one.
+enum class Outcome { Pass, PassWithoutStrings, ByTheInstaller, UnattendedByTheInstaller, Nothing,
+                     LockOnly, NoValues };
 // What else is so before the install: an install done once with kGameFolder
 // recorded, the game moved since to the case's folder; or the vendor's key
 // made volatile, so that the edition's key can't be made in it, as a write
@@ -64,5 +68,25 @@ class InstallerRoundTrip : public testing::TestWithParam<InstallerCase> {};
 
 // The quoted path of `name` in the build tree's bin folder.
 std::string InBinDir(const std::string& name);
+
+// The other product's key, where it records ef_folder.
+extern const char* const kSourceKey;
+
+// What the file at `path` holds (empty where there is none).
+std::string ReadFile(const std::string& path);
+
+// Runs `commandLine` as `start` says and waits for its end: its exit code,
+// or 0xFFFFFFFF when it did not end in time.
+DWORD RunInstaller(std::string commandLine, Start start);
+
+// Checks what an install left in the game's folder `game` ("C:\\...\\") and
+// the registry for `outcome` (one of those that leave the pass's files), both
+// launcher files holding `launcherFile`.
+void ExpectInstalled(Outcome outcome, const std::string& game,
+                     const std::string& launcherFile = kLauncherFile);
+
+// Checks that none of the pass's files in `folder` (the lock but where
+// `lockKept`) nor the edition's key is there.
+void ExpectNothingOfThePass(const std::string& folder, const char* when, bool lockKept = false);
 
 }  // namespace installer_test
