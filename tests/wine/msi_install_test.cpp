@@ -197,6 +197,26 @@ TEST(MsiRollback, LauncherFilesThatCantBeMadeFailTheInstall) {
   EXPECT_FALSE(wine_test::KeyExists("SOFTWARE\\Kessmoor", KEY_WOW64_32KEY));
 }
 
+// The package's launcher step runs with the installation's rights in a folder
+// its users may write: a live copy planted there as a hard link to a file
+// outside is replaced by a file of its own holding the master, and the master
+// is never written into the file outside. (Wine's InstallFiles writes the
+// package's own EF95.LCF through the link first; that is Windows Installer's
+// part, not this package's.)
+TEST(MsiPlantedLink, ALiveCopyLinkedOutsideIsReplacedNotWrittenThrough) {
+  RecordTheGameFolder();
+  const std::string outside = "C:\\Games\\outside.txt";
+  WriteFile(outside, "another user's file");
+  const std::string master = "RUN = . mine.dat\r\n";
+  WriteFile(GameFile("_EF95.LCF"), master);
+  ASSERT_TRUE(CreateHardLinkA(GameFile("EF95.LCF").c_str(), outside.c_str(), nullptr));
+  EXPECT_EQ(RunInstaller(kInstall, kOrdinary), 0u);
+  EXPECT_EQ(ReadFile(GameFile("EF95.LCF")), master);
+  EXPECT_NE(ReadFile(outside), master);
+  EXPECT_EQ(RunInstaller(kUninstall, kOrdinary), 0u);
+  EXPECT_NE(ReadFile(outside), master);
+}
+
 // Removal after the other product's record moved to another folder holding
 // the user's own launcher files (`movedTo`), or went (null): the package's
 // files go from the folder it installed to, which stays, and the other
