@@ -61,15 +61,16 @@ bool HasOtherLinks(const char* name) {
 std::string_view PlantedProgram() {
   BoundedText<255> variable = GetEnvironmentValue("PATHEXT");
   std::string_view extensions = variable.Empty() ? kDefaultExtensions : variable.View();
-  // The extension [start, end): none at first, for the name as written.
+  // The extension [start, end): none at first, for the name as written, then
+  // each of the list in turn.
   std::size_t start = 0;
   std::size_t end = 0;
-  for (;;) {
+  for (bool named = false;; named = true) {
     if (CandidateIsThere(std::string_view(extensions.data() + start, end - start))) {
       return std::string_view(candidate, kRegistryTool.size() + end - start);
     }
     if (end >= extensions.size()) return {};
-    start = end + 1;
+    start = named ? end + 1 : 0;
     for (end = start; end < extensions.size() && extensions[end] != ';';) ++end;
   }
 }

@@ -144,7 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The current folder comes before PATH, and cmd.exe appends PATHEXT's
         // extensions to "reg.exe" too (".COM;.EXE;.BAT;.CMD" where it is unset).
         PlantedCase{"reg_exe", "reg.exe", Plant::Program, nullptr},
-        PlantedCase{"reg_exe_with_a_default_extension", "reg.exe.BAT", Plant::Program, nullptr},
+        PlantedCase{"reg_exe_with_the_first_default_extension", "reg.exe.COM", Plant::Program,
+                    nullptr},
+        PlantedCase{"reg_exe_with_a_later_default_extension", "reg.exe.BAT", Plant::Program,
+                    nullptr},
         PlantedCase{"reg_exe_with_an_extension_of_pathext", "reg.exe.XYZ", Plant::Program,
                     ".COM;;.XYZ"},
         // The query's ">" would write the listing into the other file; the
