@@ -77,8 +77,10 @@ void RunPass() {
   }
   // Before the lock, so that its open of _EF95.LCK follows no link; again once
   // it is held, nearest the commands, for what was planted while the pass
-  // waited. What comes after the second check goes unseen: cmd.exe opens the
-  // names itself, and looks for reg.exe at each of the pass's reg.exe commands.
+  // waited. What is planted after the second check goes unseen, as cmd.exe
+  // opens the names and looks for reg.exe itself: the rest of the pass, about
+  // a second under Wine; for reg.exe, only where cmd.exe (before Vista)
+  // ignores the setting below.
   RefusePlantedFiles();
   // Where the lock can't be had (a folder that can't be written) the pass runs without it.
   if (TakeFolderLock(kPassLockName, kLockWaitBound, ShowWaiting) == FolderLockResult::GaveUp) {

@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_support.h"
 #include "launcher_file.h"
 #include "vt_screen.h"
+#include "win32.h"
 
 namespace {
 
@@ -166,6 +168,28 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedCase{"live_copy_link_to_nothing", "EF95.LCF", Plant::LinkToNothing, nullptr},
         PlantedCase{"lock_file_link_to_nothing", "_EF95.LCK", Plant::LinkToNothing, nullptr}),
     [](const testing::TestParamInfo<PlantedCase>& param) { return std::string(param.param.name); });
+
+// A program planted while the pass waits for another's lock is found by the
+// check once the lock is held, before any command.
+TEST_F(PlantedFiles, AProgramPlantedWhileThePassWaitsForTheLockNeverRuns) {
+  HANDLE holder = CreateFileA(folder.File("_EF95.LCK").c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_TRUE(LockFile(holder, 0, 0, 1, 0));
+  e2e::RunResult run;
+  std::thread pass([&] { run = e2e::Run({e2e::BinPath("handover")}, Options()); });
+  Sleep(300);
+  WriteScript(folder.File("reg.exe"), "echo ran >> " + outside.File("ran.log") + "\n");
+  UnlockFile(holder, 0, 0, 1, 0);
+  CloseHandle(holder);
+  pass.join();
+  EXPECT_EQ(run.exitCode, 1);
+  e2e::VtScreen screen(80, 25, '#');
+  screen.Play(run.out);
+  EXPECT_EQ(screen.rows[1].substr(0, 38), "delete reg.exe and run handover again#") << run.out;
+  EXPECT_FALSE(e2e::Exists(outside.File("ran.log")));
+  EXPECT_EQ(e2e::ReadFileBytes(Registry()), Recorded("C:\\Games\\Ironholder"));
+}
 
 // A folder named reg.exe is no program: the pass runs as in a clean folder.
 TEST_F(PlantedFiles, AFolderNamedRegExeIsNoProgram) {
