@@ -35,7 +35,7 @@ bool CandidateIsThere(std::string_view extension) {
 
 // True when the file `name` has more than one hard link. Opened for no access
 // at all, which queries it without reading it and which no other program's
-// sharing refuses. One that can't be opened counts as having one.
+// sharing refuses. One that can't be opened (a folder) counts as having one.
 bool HasOtherLinks(const char* name) {
   HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -79,11 +79,8 @@ std::string_view LinkedPassName() {
   for (const char* name : kPassNames) {
     DWORD attributes = GetFileAttributesA(name);
     if (attributes == INVALID_FILE_ATTRIBUTES) continue;
-    // A folder's own links are its subfolders' "..": only a file's count.
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
-        ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && HasOtherLinks(name))) {
-      return name;
-    }
+    // A folder, whose links are its subfolders' "..", opens as no file: it has one.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || HasOtherLinks(name)) return name;
   }
   return {};
 }

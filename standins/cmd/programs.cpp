@@ -44,20 +44,22 @@ std::string FindProgram(const std::string& name) {
     if (end > start) candidates.push_back(name + extensions.substr(start, end - start));
     start = end + 1;
   }
-  // The current folder comes first unless NoDefaultCurrentDirectoryInExePath is there at all.
+  // Each folder as the start of a name in it: the current one ("") comes
+  // first unless NoDefaultCurrentDirectoryInExePath is there at all.
   std::vector<std::string> folders;
-  if (std::getenv("NoDefaultCurrentDirectoryInExePath") == nullptr) folders.push_back(".");
+  if (std::getenv("NoDefaultCurrentDirectoryInExePath") == nullptr) folders.emplace_back();
   const char* path = std::getenv("PATH");
   for (const char* at = path; at != nullptr && *at != '\0';) {
     const char* end = std::strchr(at, ':');
     std::string folder = end != nullptr ? std::string(at, end) : std::string(at);
     at = end != nullptr ? end + 1 : nullptr;
     // An empty entry names no folder here, as on Windows.
-    if (!folder.empty()) folders.push_back(folder);
+    if (!folder.empty()) folders.push_back(folder += '/');
   }
   for (const std::string& folder : folders) {
     for (const std::string& candidate : candidates) {
-      std::string file = folder == "." ? candidate : folder + "/" + candidate;
+      std::string file = folder;
+      file += candidate;
       if (IsExecutableFile(file)) return file;
     }
   }
