@@ -1,5 +1,7 @@
 #include "planted_files.h"
 
+#include <string_view>
+
 #include "bounded_text.h"
 #include "command_runner.h"
 #include "console_screen.h"
@@ -56,8 +58,10 @@ bool HasOtherLinks(const char* name) {
   ExitWithCode(1);
 }
 
-}  // namespace
-
+// The name of a file in the current folder that cmd.exe would run for the
+// command name "reg.exe": "reg.exe" itself, or it with an extension of
+// PATHEXT appended (".COM;.EXE;.BAT;.CMD" where PATHEXT is unset). Empty when
+// there is none; a folder of such a name is none.
 std::string_view PlantedProgram() {
   BoundedText<255> variable = GetEnvironmentValue("PATHEXT");
   std::string_view extensions = variable.Empty() ? kDefaultExtensions : variable.View();
@@ -75,6 +79,10 @@ std::string_view PlantedProgram() {
   }
 }
 
+// The first of the names the pass has cmd.exe write or read that is a reparse
+// point (a symbolic link, junction or mount point) or a file with more than
+// one hard link: either leads its writes or reads to a file outside the
+// folder. Empty when there is none.
 std::string_view LinkedPassName() {
   for (const char* name : kPassNames) {
     DWORD attributes = GetFileAttributesA(name);
@@ -84,6 +92,8 @@ std::string_view LinkedPassName() {
   }
   return {};
 }
+
+}  // namespace
 
 void RefusePlantedFiles() {
   std::string_view program = PlantedProgram();
