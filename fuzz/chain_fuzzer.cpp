@@ -88,7 +88,7 @@ enum class Scenario {
   FlushFails,            // the build file's flush fails with Windows error 1 to 255
   ListingHeldBriefly,    // the listing's open is refused for sharing 0 to 3 times, or always
   DeletePending,         // "EF95.LCF" is delete pending for 0.1 s, or for longer than waited
-  LongFolder,            // the current folder's name is over 260 characters: exit 1
+  LongFolder,            // the current folder's name is 247 characters or more: exit 1
   PlantedProgram,        // a program cmd.exe would run for "reg.exe": never run, exit 1
   LinkedName,            // a name the pass uses is a link out of the folder: exit 1
   kCount,
@@ -373,11 +373,12 @@ std::vector<std::string> Prepare(Scenario scenario, std::uint8_t parameter, Page
 }
 
 // A folder in the pass's folder whose name, as GetCurrentDirectoryA gives it
-// ("Z:" and the path), is 261 characters or more.
-std::string LongFolder() {
-  std::string path = scratch + "/" + std::string(120, 'L');
-  while (path.size() < 262) path += "/" + std::string(120, 'L');
-  return path;
+// ("Z:" and the path), has 247 characters and `more`: too long for cmd.exe.
+std::string LongFolder(std::size_t more) {
+  std::size_t length = 247 + more;
+  std::string path = scratch;
+  while (length - path.size() > 200) path += "/" + std::string(100, 'L');
+  return path + "/" + std::string(length - 3 - path.size(), 'L');
 }
 
 // Runs one pass in `folder` on a pseudo-terminal of its own, answering its
@@ -552,7 +553,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Seed(stored, pages);
   std::vector<std::string> env = Prepare(scenario, parameter, pages);
   std::string report = scenario == Scenario::ReadFault ? scratch + "/report.txt" : "";
-  std::string folderOfPass = scenario == Scenario::LongFolder ? LongFolder() : scratch;
+  std::string folderOfPass =
+      scenario == Scenario::LongFolder ? LongFolder(parameter % 64) : scratch;
   std::filesystem::create_directories(folderOfPass);
   int exitCode = RunPass(env, folderOfPass, report);
 

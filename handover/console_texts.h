@@ -52,7 +52,7 @@ constexpr std::string_view kDevicePathText = ConsoleText(
     "This folder is named by a DOS device path (\\\\?\\ or \\\\.\\), where cmd.exe\r\n"
     "can't run commands: run handover from a folder with a drive letter");
 constexpr std::string_view kFolderTooLongText = ConsoleText(
-    "This folder's name is too long to be checked (over 260 characters): run\r\n"
+    "This folder's name is too long for cmd.exe (over 246 characters): run\r\n"
     "handover from a folder with a shorter name");
 // A file planted in the folder, which the commands would run or follow out
 // of it: the first line, then "delete NAME and run handover again". A name is

@@ -8,9 +8,10 @@
 
 namespace {
 
-// The fewest characters of a current folder's name refused: one more than
-// MAX_PATH (260).
-constexpr std::size_t kFolderCharactersRefused = 261;
+// The fewest characters of a current folder's name refused: from 247 on, the
+// full name of "tsl_temp.txt" there, as cmd.exe's ">" opens it, passes the 259
+// MAX_PATH leaves, on either family.
+constexpr std::size_t kFolderCharactersRefused = 247;
 
 // True when `name` starts with `start` (upper case), letters in any case.
 // Indexed by hand: string_view's substr would bring the C++ runtime along.
@@ -34,7 +35,8 @@ std::string_view FolderNameRefusal(std::string_view name) {
 
 std::string_view CurrentFolderRefusal() {
   // MAX_PATH counts characters, the buffer bytes of the ANSI page: two for
-  // each holds every name that is not refused. A longer one comes back as its length.
+  // each holds every name that is not refused. A longer one comes back as its
+  // length, and could hide a network folder.
   char folder[2 * kFolderCharactersRefused];
   DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
   if (length >= sizeof folder) return kFolderTooLongText;

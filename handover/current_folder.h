@@ -11,6 +11,7 @@
 std::string_view FolderNameRefusal(std::string_view name);
 
 // The line refusing the current folder: as FolderNameRefusal, or the line of
-// a name too long for MAX_PATH, which could hide a network folder. Empty
-// where the pass can run, and where GetCurrentDirectoryA fails.
+// a name of 247 or more characters, where cmd.exe can't open "tsl_temp.txt"
+// within MAX_PATH. Empty where the pass can run, and where
+// GetCurrentDirectoryA fails.
 std::string_view CurrentFolderRefusal();

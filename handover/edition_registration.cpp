@@ -77,7 +77,8 @@ bool IsAbsolute(std::string_view folder, UINT ansiPage) {
 // True when a folder is there at the absolute `folder`, looked up in the form
 // InstallPath uses it: with exactly one trailing backslash (a root keeps its
 // own). Without one, Windows would drop trailing dots and blanks from its last
-// name and find a folder that "folder\EF95.EXE" is not in.
+// name and find a folder that "folder\EF95.EXE" is not in; with it, Windows
+// drops a single trailing dot, as it does in InstallPath.
 // Critical errors fail the lookup instead of asking, so an empty floppy or CD
 // drive shows no dialog; the mode is put back at once, as every command the
 // pass starts would inherit it.

@@ -23,8 +23,10 @@ constexpr const char* kCopyCommand = "/C copy _EF95.LCF EF95.LCF";
 constexpr const char* kStartCommand = "/C start KNXSETUP.EXE";
 
 // The names the commands work on: the build file, the master, the live copy.
-constexpr const char* kLauncherNames[] = {"_EF95.LCH", "_EF95.LCF", "EF95.LCF"};
-constexpr const char* kLiveCopyName = "EF95.LCF";
+constexpr const char* kLauncherNames[3] = {"_EF95.LCH", "_EF95.LCF", "EF95.LCF"};
+constexpr const char* kBuildName = kLauncherNames[0];
+constexpr const char* kMasterName = kLauncherNames[1];
+constexpr const char* kLiveCopyName = kLauncherNames[2];
 
 // The 120 bytes that the build commands write into the build file.
 constexpr std::string_view kMaster =
@@ -41,11 +43,11 @@ constexpr std::string_view kMaster =
 // can't flush at all. A read-only one, which the commands can't have written,
 // is checked unflushed.
 bool BuildFileIsHalf() {
-  DWORD attributes = GetFileAttributesA("_EF95.LCH");
+  DWORD attributes = GetFileAttributesA(kBuildName);
   if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() != ERROR_FILE_NOT_FOUND;
   bool writable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
   TextFile build;
-  if (!OpenTextFile(build, BoundedText<255>("_EF95.LCH"), writable ? 'U' : 'R')) return true;
+  if (!OpenTextFile(build, BoundedText<255>(kBuildName), writable ? 'U' : 'R')) return true;
   char bytes[kMaster.size() + 1];
   std::size_t length = 0;
   bool half = !ReadTextBytes(build, bytes, sizeof bytes, length) ||
@@ -61,12 +63,16 @@ bool BuildFileIsHalf() {
 // The first launcher name that a folder has, or null. del of a folder would
 // ask whether to delete the files in it and wait for an answer that never
 // comes; copy of one appends its files into the live copy; a build file or
-// master that is a folder leaves nothing to copy.
+// master that is a folder leaves nothing to copy. Beside a master file the
+// build commands did nothing, so a build file that is a folder counts only
+// without one.
 const char* LauncherNameOfAFolder() {
-  for (const char* name : kLauncherNames) {
-    DWORD attributes = GetFileAttributesA(name);
+  DWORD master = GetFileAttributesA(kMasterName);
+  bool masterFile = master != INVALID_FILE_ATTRIBUTES && (master & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  for (std::size_t i = masterFile ? 1 : 0; i < 3; ++i) {
+    DWORD attributes = GetFileAttributesA(kLauncherNames[i]);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return name;
+      return kLauncherNames[i];
     }
   }
   return nullptr;

@@ -1,5 +1,6 @@
 ; A minimal installer around handover.nsh: it puts the setup tool in the
-; other product's folder, runs the pass there and writes an uninstaller.
+; other product's folder, runs the pass there and writes an uninstaller. No
+; directory page: the edition goes into that folder and nowhere else.
 ;   makensis -DHANDOVER_EXE=path/handover.exe -DSETUP_TOOL=path/KNXSETUP.EXE
 ;            -DOUTFILE=emberfall-handover.exe example.nsi
 Unicode false
@@ -16,7 +17,6 @@ OutFile "${OUTFILE}"
 RequestExecutionLevel admin
 ShowInstDetails show
 
-Page directory
 Page instfiles
 UninstPage instfiles
 

@@ -47,16 +47,6 @@ bool AnswersOverwrite(const std::string& target) {
   return AnswersYes("Overwrite " + target + "? (Yes/No/All): ", "yYaA", "nN");
 }
 
-// `name` in the current folder as cmd.exe names it, in Wine's form: "Z:" and
-// the path with backslashes.
-std::string WindowsPath(const std::string& name) {
-  std::string path = "Z:" + std::filesystem::current_path().string() + "/" + name;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
-
 // cmd.exe's del of a folder deletes the files in it, once the user answers
 // Yes to "Z:\...\NAME\*, Are you sure (Y/N)? ". Read-only and hidden ones
 // stay, as they would in the current folder.
@@ -131,6 +121,14 @@ std::vector<std::string> FolderFiles(const std::string& name) {
 }
 
 }  // namespace
+
+std::string WindowsPath(const std::string& name) {
+  std::string path = "Z:" + std::filesystem::current_path().string() + "/" + name;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
 
 bool IsReadOnly(const std::string& name) {
   struct stat info {};

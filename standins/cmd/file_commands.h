@@ -14,6 +14,10 @@ bool IsReadOnly(const std::string& name);
 bool IsHidden(const std::string& name);
 bool IsHiddenOrSystem(const std::string& name);
 
+// `name` in the current folder as cmd.exe names it, in Wine's form: "Z:" and
+// the path with backslashes.
+std::string WindowsPath(const std::string& name);
+
 // Writes `text` and CR LF on standard output.
 int RunEcho(const std::string& text);
 

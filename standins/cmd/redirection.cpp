@@ -3,11 +3,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "code_page.h"
 #include "file_commands.h"
 #include "posix_object.h"
 #include "report.h"
 
 namespace {
+
+// The longest full name cmd.exe opens: MAX_PATH's 260 characters, the NUL
+// among them (Naming Files, Paths, and Namespaces). So ">tsl_temp.txt" fails
+// from a current folder of 247 or more; Wine's cmd.exe has no such bound.
+constexpr std::size_t kLongestFullName = 259;
 
 // The file a redirection names, opened for writing as cmd.exe opens it, with
 // read and write sharing: refused while another program holds the file
@@ -18,6 +24,10 @@ int OpenOutputFile(const ParsedCommand& command) {
   // hidden or system file; ">>" opens it as it stands.
   if (IsReadOnly(target) || (command.output == Output::Truncate && IsHiddenOrSystem(target))) {
     Fail("Access is denied.");
+    return -1;
+  }
+  if (LetterCount(WindowsPath(target), GetACP()) > kLongestFullName) {
+    Fail("The filename or extension is too long.");
     return -1;
   }
   int flags = O_WRONLY | O_CLOEXEC | O_CREAT;

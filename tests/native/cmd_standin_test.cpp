@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -394,6 +395,34 @@ TEST(CmdRedirection, IsRefusedWhileAnotherProgramHoldsTheFileWithoutWriteSharing
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_NE(e2e::ReadFileBytes(folder.File("f")), "kept");
       }
+    }
+  }
+}
+
+// cmd.exe opens a redirection's file by its full name, which MAX_PATH bounds
+// to 259 characters (Naming Files, Paths, and Namespaces; Wine's cmd.exe has
+// no such bound): from a folder whose "Z:" name makes tsl_temp.txt's 260, the
+// command does not run and no file is made.
+TEST(CmdRedirection, FailsWhereTheFullNamePassesMaxPath) {
+  for (std::size_t fullName : {259u, 260u}) {
+    SCOPED_TRACE(std::to_string(fullName) + " characters");
+    e2e::ScratchDir folder;
+    std::string path = folder.Path();
+    while (path.size() + 2 < 200) path += "/folder";
+    // "Z:", the path, "/", the x's and "/tsl_temp.txt".
+    path += "/" + std::string(fullName - 3 - path.size() - std::strlen("/tsl_temp.txt"), 'x');
+    std::filesystem::create_directories(path);
+    e2e::RunOptions options;
+    options.cwd = path;
+    options.env = e2e::BaseEnv();
+    e2e::RunResult result = e2e::Run({e2e::BinPath("cmd"), "/C echo x>tsl_temp.txt"}, options);
+    if (fullName == 259) {
+      EXPECT_EQ(result.exitCode, 0) << result.err;
+      EXPECT_EQ(e2e::ReadFileBytes(path + "/tsl_temp.txt"), "x\r\n");
+    } else {
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(result.err, "cmd: The filename or extension is too long.\n");
+      EXPECT_FALSE(e2e::Exists(path + "/tsl_temp.txt"));
     }
   }
 }

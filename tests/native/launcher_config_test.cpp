@@ -83,6 +83,7 @@ struct BuildCheckCase {
   DWORD readError;            // its read fails with this error; 0: it succeeds
   DWORD flushError;           // the flush fails with this error; 0: it succeeds
   bool renamed;
+  unsigned long failingRead = 1;  // the ReadFile that fails: 1, the first
 };
 
 void PrintTo(const BuildCheckCase& c, std::ostream* out) { *out << c.name; }
@@ -93,8 +94,10 @@ class BuildCheck : public testing::TestWithParam<BuildCheckCase> {};
 // flushed. An open refused for sharing is tried again for 2 s (on the test's
 // clock, which Sleep moves on at once); one refused for longer leaves the file
 // unread, as half, and so does a read that fails, as where another program
-// locks a range of it (the stage goes on to the live copy and the setup tool). A flush that fails keeps it too, unless the
-// device can't flush at all (ERROR_INVALID_FUNCTION, ERROR_NOT_SUPPORTED).
+// locks a range of it (the stage goes on to the live copy and the setup
+// tool): the first, or the one after the whole master, which would find
+// whether more follows. A flush that fails keeps it too, unless the device
+// can't flush at all (ERROR_INVALID_FUNCTION, ERROR_NOT_SUPPORTED).
 TEST_P(BuildCheck, RenamesOnlyAWholeFlushedBuildFile) {
   const BuildCheckCase& c = GetParam();
   e2e::ScratchDir folder;
@@ -104,7 +107,7 @@ TEST_P(BuildCheck, RenamesOnlyAWholeFlushedBuildFile) {
   std::vector<DWORD> sleeps;
   posix_layer::UseTestClock(&sleeps);
   posix_layer::RefuseSharing("_EF95.LCH", c.refusals);
-  posix_layer::FailReadFileAt(c.readError != 0 ? 1 : 0, c.readError);
+  posix_layer::FailReadFileAt(c.readError != 0 ? c.failingRead : 0, c.readError);
   posix_layer::FailFlushAt(c.flushError != 0 ? 1 : 0, c.flushError);
   {
     e2e::WorkingFolder inside(folder);
@@ -130,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BuildCheckCase{"half_after_a_brief_hold", false, 3, 0, 0, false},
                     BuildCheckCase{"held_for_good", true, 1000000, 0, 0, false},
                     BuildCheckCase{"read_locked", true, 0, ERROR_LOCK_VIOLATION, 0, false},
+                    BuildCheckCase{"read_locked_after_the_master", true, 0, ERROR_LOCK_VIOLATION, 0,
+                                   false, 2},
                     BuildCheckCase{"flush_write_fault", true, 0, 0, ERROR_WRITE_FAULT, false},
                     BuildCheckCase{"flush_disk_full", true, 0, 0, ERROR_DISK_FULL, false},
                     BuildCheckCase{"flush_invalid_function", true, 0, 0, ERROR_INVALID_FUNCTION, true},

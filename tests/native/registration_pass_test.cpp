@@ -192,6 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"trailing_blanks", "C:\\Games\\Ironholder  ", true, Outcome::NotThere},
         FolderCase{"trailing_dots_and_blanks", "C:\\Games\\Ironholder. .", true, Outcome::NotThere},
         FolderCase{"inner_trailing_blank", "C:\\Games \\Ironholder", true, Outcome::Registered},
+        // Before a backslash Win32 drops one trailing dot: the folder is looked
+        // up as "Ironholder.\", which is "Ironholder\", and "Ironholder.\EF95.EXE"
+        // is in it. Of two dots one stays, and no folder has that name.
+        FolderCase{"one_trailing_dot", "C:\\Games\\Ironholder.", true, Outcome::Registered},
+        FolderCase{"one_trailing_dot_backslash", "C:\\Games\\Ironholder.\\", true, Outcome::Registered},
+        FolderCase{"two_trailing_dots", "C:\\Games\\Ironholder..", true, Outcome::NotThere},
         FolderCase{"question_mark", "C:\\Games\\Iron?holder", true, Outcome::Refused},
         // Both code pages hold these: the listing's OEM bytes are turned back into ANSI.
         FolderCase{"umlaut", "C:\\Spiele\\\xDC" "bung\\", true, Outcome::Registered},

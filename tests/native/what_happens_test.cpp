@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -423,6 +424,36 @@ TEST_F(WhatHappens, AHeldLeftoverListingIsNeverRegistered) {
   }
 }
 
+// A tsl_temp.txt left by an earlier pass that another program holds open for
+// writing, sharing reading and writing (a viewer that follows the file): the
+// query's ">", which shares both too, opens it all the same by CreateFile's
+// sharing rules and replaces it, so the check before the query must not call
+// it held. The holder lets go once the query has written; the listing is
+// read and the recorded folder registered.
+TEST_F(WhatHappens, ALeftoverListingHeldWithWriteSharingIsReplacedByTheQuery) {
+  const std::string staleFolder = "D:\\Stale";
+  e2e::MakeRecordedFolder(staleFolder);
+  const std::string stale = Listing(ValueLine(staleFolder));
+  e2e::WriteFileBytes(folder.File("tsl_temp.txt"), stale);
+  HANDLE held = CreateFileA(folder.File("tsl_temp.txt").c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::atomic<bool> ended{false};
+  std::thread holder([&] {
+    while (!ended && e2e::ReadFileBytes(folder.File("tsl_temp.txt")) == stale) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    CloseHandle(held);
+  });
+  e2e::RunResult run = Pass(Options());
+  ended = true;
+  holder.join();
+  EXPECT_EQ(run.exitCode, 0);
+  ExpectShown(run, {});
+  ExpectCompleted(kRecordedFolder);
+}
+
 struct HiddenLeftoverCase {
   const char* name;
   const char* dosAttrib;  // user.DOSATTRIB, as Wine keeps the attributes
@@ -514,6 +545,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderInTheWay,
                            std::replace(name.begin(), name.end(), '.', '_');
                            return name;
                          });
+
+// Beside a master file the build commands do nothing, so a folder named
+// _EF95.LCH is in no command's way: the live copy is made afresh from the
+// master, and the folder and its files stay.
+TEST_F(WhatHappens, ABuildFileFolderBesideAMasterKeepsNothingFromBeingReplaced) {
+  const std::string master = "RUN = . mine.dat\r\n";
+  e2e::WriteFileBytes(folder.File("_EF95.LCF"), master);
+  e2e::WriteFileBytes(folder.File("EF95.LCF"), "old live copy\r\n");
+  std::filesystem::create_directory(folder.File("_EF95.LCH"));
+  e2e::WriteFileBytes(folder.File("_EF95.LCH/a.txt"), "one");
+  e2e::RunResult run = Pass(Options());
+  EXPECT_EQ(run.exitCode, 0);
+  ExpectShown(run, {});
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("EF95.LCF")), master);
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCF")), master);
+  EXPECT_EQ(e2e::ReadFileBytes(folder.File("_EF95.LCH/a.txt")), "one");
+}
 
 // A live copy that a scanner holds with FILE_SHARE_DELETE stays delete
 // pending for a moment after del (its attributes refused): the pass waits
@@ -680,41 +728,43 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param.param.name);
     });
 
-// A current folder longer than the 260 characters GetCurrentDirectoryA is
-// given room for comes back as the length it needs, and could be a network
-// folder the check can't see: the pass ends before any command. One of 260
-// characters ("Z:" and the path, as the POSIX layer shows it) still runs, in
-// a double-byte page too, where its letters take more than 260 bytes.
-TEST_F(WhatHappens, AFolderNameTooLongToCheckEndsThePassBeforeAnyCommand) {
-  std::string records = registryFolder.File("records");
+// From a current folder of 247 characters ("Z:" and the path, as the POSIX
+// layer shows it) the full name of tsl_temp.txt passes the 259 that MAX_PATH
+// leaves (Naming Files, Paths, and Namespaces), so cmd.exe's ">" can't open
+// it, as the stand-in models: the pass ends before any command. One of 246
+// gets its whole pass, in a double-byte page too, where its letters take
+// more than 260 bytes.
+TEST_F(WhatHappens, AFolderNameTooLongForCmdEndsThePassBeforeAnyCommand) {
   std::string deep = folder.Path();
-  while (deep.size() + 2 < 250) deep += "/folder";
+  while (deep.size() + 2 < 230) deep += "/folder";
   struct Page {
     const char* pages;
     std::string letter;
   };
   for (const Page& page : {Page{"437:1252", "x"}, Page{"932:932", "\x88\x9F"}}) {
-    for (std::size_t length : {260u, 261u}) {
+    for (std::size_t length : {246u, 247u}) {
       SCOPED_TRACE(std::to_string(length) + " characters in " + page.pages);
       std::size_t letters = length - 3 - deep.size();
       std::string path = deep + "/" + Repeated(page.letter, letters);
       std::filesystem::create_directories(path);
-      e2e::RunOptions options = Options(e2e::BinPath("recorder"));
+      e2e::RunOptions options = Options();
       options.cwd = path;
-      options.env.push_back("RECORD_FILE=" + records);
       options.env.push_back(std::string("HANDOVER_CODE_PAGES=") + page.pages);
-      e2e::RunResult run = Pass(options);
-      EXPECT_EQ(run.exitCode, 1);
-      if (length == 260) {
-        // The recorder makes no listing: the pass ran its query and stopped there.
-        EXPECT_EQ(e2e::RecordedCommands(records).size(), 1u);
-        std::remove(records.c_str());
+      if (length == 246) {
+        e2e::InstallProgram(e2e::BinPath("fake_setup"), path, "KNXSETUP.EXE");
+        chmod((path + "/KNXSETUP.EXE").c_str(), 0755);
+        e2e::RunResult run = Pass(options);
+        EXPECT_EQ(run.exitCode, 0);
+        ExpectShown(run, {});
+        EXPECT_EQ(Edition("FolderPath"), kRecordedFolder);
+        EXPECT_EQ(e2e::ReadFileBytes(path + "/EF95.LCF").size(), 120u);
         continue;
       }
-      ExpectShown(run, {"This folder's name is too long to be checked (over 260 characters): run\r\n"
+      e2e::RunResult run = Pass(options);
+      EXPECT_EQ(run.exitCode, 1);
+      ExpectShown(run, {"This folder's name is too long for cmd.exe (over 246 characters): run\r\n"
                         "handover from a folder with a shorter name"},
                   false);
-      EXPECT_FALSE(e2e::Exists(records));
       EXPECT_TRUE(std::filesystem::is_empty(path));
     }
   }

@@ -1,8 +1,9 @@
 // Installs an installer that ships handover.exe, in this test's prefix, and
 // reads back what the pass left: the four values in the 32-bit view (through
 // Wine's reg.exe, `reg query ... /reg:32`) and none in the 64-bit one, the
-// launcher files and lock in the game's folder, the setup tool's start, the
-// install's log; then uninstalls it and checks that nothing the pass made is
+// launcher files and lock in the game's folder, no other folder beside it,
+// the setup tool's start, the install's log, no pass still running; then
+// uninstalls it and checks that nothing the pass made is
 // left. How to install and uninstall is data: each kind of installer
 // instantiates InstallerRoundTrip with its own cases. Linked as a GUI
 // program, the harness starts an installer as the Explorer does; as a console
@@ -28,8 +29,14 @@ enum class Start { Ordinary, Detached };
 // values, the setup tool started); the same without FolderPath and
 // InstallPath, which neither the pass nor the installer could write; the
 // same without the lock, done by the installer itself (the Windows 95
-// family); nothing at all; or nothing but the lock, from a pass that ended early.
-enum class Outcome { Pass, PassWithoutStrings, ByTheInstaller, Nothing, LockOnly };
+// family); nothing at all; nothing but the lock, from a pass that ended
+// early; or the pass's files without a value, the install failed on one.
+enum class Outcome { Pass, PassWithoutStrings, ByTheInstaller, Nothing, LockOnly, NoValues };
+// What else is so before the install: an install done once with kGameFolder
+// recorded, the game moved since to the case's folder; or the vendor's key
+// made volatile, so that the edition's key can't be made in it, as a write
+// refused for want of rights.
+enum class Before { Nothing, MovedSinceAnInstall, KeyUnwritable };
 
 struct InstallerCase {
   const char* label;
@@ -44,6 +51,9 @@ struct InstallerCase {
   bool folderThere = true;             // the recorded folder is there before the install
   std::string log = {};                // the file the install writes its log into, if any
   std::vector<std::string> logTexts = {};  // texts that log holds
+  std::wstring folder = {};            // the recorded folder, if not kGameFolder
+  Before before = Before::Nothing;
+  DWORD lockHeldMs = 0;  // another program holds the lock _EF95.LCK this long from before the install
 };
 
 inline void PrintTo(const InstallerCase& form, std::ostream* out) { *out << form.label; }

@@ -223,6 +223,12 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderCase{"OtherCase", "c:\\GAMES\\ironholder", true, "C:\\Games\\Ironholder"},
                     FolderCase{"TrailingDotsAndBlanks", "C:\\Games\\Ironholder. .", false,
                                "C:\\Games\\Ironholder", kNotThereLine},
+                    // Before a backslash it drops one trailing dot: "Ironholder.\"
+                    // is "Ironholder\", and "Ironholder.\EF95.EXE" is in it.
+                    FolderCase{"OneTrailingDot", "C:\\Games\\Ironholder.", true,
+                               "C:\\Games\\Ironholder"},
+                    FolderCase{"TwoTrailingDots", "C:\\Games\\Ironholder..", false,
+                               "C:\\Games\\Ironholder", kNotThereLine},
                     FolderCase{"PercentSign", "C:\\100%\\Games", false},
                     FolderCase{"NotThere", "C:\\Games\\Ironholder", false, "C:\\Games\\Other",
                                kNotThereLine},
@@ -1116,6 +1122,30 @@ INSTANTIATE_TEST_SUITE_P(
                     LauncherNameCase{"LiveCopy", "EF95.LCF", true}),
     ByLabel<LauncherNameCase>);
 
+// Beside a master file the build commands do nothing, so a folder named
+// _EF95.LCH is in no command's way: Wine's cmd.exe deletes the old live copy
+// and copies the master afresh, and the folder's files stay.
+TEST(PassUnderWine, ABuildFileFolderBesideAMasterKeepsNothingFromBeingReplaced) {
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+  wine_test::MakeRecordedFolder("C:\\Games\\Ironholder\\");
+  ScratchDir scratch;
+  const std::string master = "RUN = . mine.dat\r\n";
+  scratch.Write("_EF95.LCF", master);
+  scratch.Write("EF95.LCF", "RUN = . old.dat\r\n");
+  ASSERT_TRUE(CreateDirectoryA(scratch.File("_EF95.LCH").c_str(), nullptr));
+  scratch.Write("_EF95.LCH\\a.txt", "one");
+  Prepare(scratch);
+  {
+    wine_test::ListingToolFirst listingTool;
+    EXPECT_EQ(RunHandover(scratch), 0u);
+  }
+  ExpectTheLinesOnTheClearedScreen({});
+  EXPECT_EQ(scratch.Read("EF95.LCF"), master);
+  EXPECT_EQ(scratch.Read("_EF95.LCF"), master);
+  EXPECT_EQ(scratch.Read("_EF95.LCH\\a.txt"), "one");
+  EXPECT_TRUE(wine_test::WaitForLines(scratch.File("setup.log"), 1, 20.0));
+}
+
 // Run once in a prefix set to each Windows version Wine can report (the
 // version comes from HKCU\Software\Wine, value Version).
 std::string SetWindowsVersion() {
@@ -1150,6 +1180,44 @@ TEST(UnderTheSetVersion, ThePassCompletes) {
 
 TEST(UnderTheSetVersion, AListingThatCannotBeOpenedEndsWithTheMessage) {
   ExpectTheMessageWithTheListingInTheWay(false);
+}
+
+// From a current folder of 247 characters the full name of tsl_temp.txt
+// passes the 259 that MAX_PATH leaves (Naming Files, Paths, and Namespaces),
+// on the NT family and the 95 family alike, so cmd.exe's ">" can't open it
+// (Wine's still does). Under every version the pass refuses such a folder
+// before any command; one of 246 gets its whole pass.
+TEST(UnderTheSetVersion, ACurrentFolderOf247CharactersEndsThePassBeforeAnyCommand) {
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder");
+  ScratchDir scratch;
+  std::string deep = scratch.Path();
+  while (deep.size() < 200) {
+    deep += "\\folder";
+    CreateDirectoryA(deep.c_str(), nullptr);
+  }
+  for (std::size_t length : {246u, 247u}) {
+    SCOPED_TRACE(std::to_string(length) + " characters");
+    std::string folder = deep + "\\" + std::string(length - deep.size() - 1, 'x');
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    CopyFileA((wine_test::BinDir() + "\\KNXSETUP.EXE").c_str(),
+              (folder + "\\KNXSETUP.EXE").c_str(), FALSE);
+    wine_test::FillScreen('#', kTextAttribute, {10, 5});
+    DWORD code = wine_test::RunOnConsole(wine_test::HandoverProgram(), "handover.exe", folder, "");
+    if (length == 246) {
+      EXPECT_EQ(code, wine_test::kFolderNeverFoundExit);
+      ExpectTheLinesOnTheClearedScreen({kNoFolderLine});
+      std::ifstream master(folder + "\\_EF95.LCF", std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(master), {}), kLauncherFile);
+      EXPECT_TRUE(wine_test::WaitForLines(folder + "\\setup.log", 1, 20.0));
+      continue;
+    }
+    EXPECT_EQ(code, 1u);
+    EXPECT_TRUE(ScreenShows("This folder's name is too long for cmd.exe (over 246 characters): "
+                            "run\r\nhandover from a folder with a shorter name"));
+    for (const char* left : {"_EF95.LCK", "tsl_temp.txt", "_EF95.LCF", "setup.log"}) {
+      EXPECT_FALSE(wine_test::Exists(folder + "\\" + left)) << left;
+    }
+  }
 }
 
 }  // namespace
