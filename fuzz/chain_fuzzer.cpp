@@ -28,8 +28,8 @@
 // text, its first 300 bytes. A text that is no text of the ANSI page (a
 // registry keeps letters) is left out. One with a NUL byte (which a registry
 // string can't hold) is listed, in the console's page as the stand-in would,
-// by a reg.exe placed in the folder ahead of the stand-in, which hands every
-// other call on to it.
+// by a reg.exe in a folder ahead of the stand-in on PATH (the pass refuses one
+// in its own folder), which hands every other call on to it.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -89,6 +89,8 @@ enum class Scenario {
   ListingHeldBriefly,    // the listing's open is refused for sharing 0 to 3 times, or always
   DeletePending,         // "EF95.LCF" is delete pending for 0.1 s, or for longer than waited
   LongFolder,            // the current folder's name is 247 characters or more: exit 1
+  PlantedProgram,        // a program cmd.exe would run for "reg.exe": never run, exit 1
+  LinkedName,            // a name the pass uses is a link out of the folder: exit 1
   kCount,
 };
 
@@ -105,6 +107,8 @@ std::string root;     // the scratch folder that holds the three below
 std::string scratch;  // the pass's current folder
 std::string drives;   // HANDOVER_DRIVES: "c:" in it stands for C:, and so on
 std::string network;  // HANDOVER_TEST_UNC_ROOT: "server/share" in it stands for "\\server\share"
+std::string tools;    // first on PATH: the reg.exe that lists a folder with a NUL byte
+std::string outside;  // another user's files, which links in the pass's folder name
 
 // The file `name` of the scratch folder.
 std::string At(const std::string& name) { return scratch + "/" + name; }
@@ -160,11 +164,12 @@ void Seed(const std::string& folder, Pages pages) {
   if (folder.find('\0') == std::string::npos) {
     SetValue(registry, kSourceKey, {"ef_folder", ValueType::String, folder, 0});
   } else {
-    WriteBytes("listing.bin", "\r\n! REG.EXE VERSION 3.0\r\n\r\n" + kSourceKey +
-                                  "\r\n    ef_folder\tREG_SZ\t" + Listed(folder, pages) + "\r\n\r\n");
-    WriteBytes("reg.exe", "#!/bin/sh\nif [ \"$1\" = query ]; then exec cat listing.bin; fi\nexec " +
-                              bin + "/reg.exe \"$@\"\n");
-    if (chmod(At("reg.exe").c_str(), 0755) != 0) std::abort();
+    WriteBytes("../tool/listing.bin", "\r\n! REG.EXE VERSION 3.0\r\n\r\n" + kSourceKey +
+                                          "\r\n    ef_folder\tREG_SZ\t" + Listed(folder, pages) +
+                                          "\r\n\r\n");
+    WriteBytes("../tool/reg.exe", "#!/bin/sh\nif [ \"$1\" = query ]; then exec cat " + tools +
+                                      "/listing.bin; fi\nexec " + bin + "/reg.exe \"$@\"\n");
+    if (chmod((tools + "/reg.exe").c_str(), 0755) != 0) std::abort();
   }
   SetValue(registry, kEditionKey, {"FolderPath", ValueType::String, kOldFolder, 0});
   SetValue(registry, kEditionKey, {"InstallPath", ValueType::String, kOldFolder + "\\EF95.EXE", 0});
@@ -176,7 +181,7 @@ void Seed(const std::string& folder, Pages pages) {
 // Leaves the pass's folder empty, and no folder on a drive or a share.
 void ClearScratch() {
   std::error_code ignored;
-  for (const std::string& folder : {scratch, drives, network}) {
+  for (const std::string& folder : {scratch, drives, network, tools, outside}) {
     std::filesystem::remove_all(folder, ignored);
     if (!std::filesystem::create_directory(folder, ignored)) std::abort();
   }
@@ -267,9 +272,33 @@ bool FolderIsThere(const std::string& folder, UINT page) {
   return stat(PosixFolder(lookup, page).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The other user's file that a link in the pass's folder may name.
+const std::string kOtherFile = "another user's file\r\n";
+
+// The name the scenario plants, picked by its parameter (bit 0 aside): a
+// program cmd.exe would run for "reg.exe" (PATHEXT unset), or a name the pass uses.
+std::string PlantedName(Scenario scenario, std::uint8_t parameter) {
+  static const char* const kPrograms[] = {"reg.exe", "reg.exe.COM", "reg.exe.EXE", "reg.exe.BAT",
+                                          "reg.exe.CMD"};
+  static const char* const kPassNames[] = {"tsl_temp.txt", "_EF95.LCH", "_EF95.LCF", "EF95.LCF",
+                                           "_EF95.LCK"};
+  return (scenario == Scenario::PlantedProgram ? kPrograms : kPassNames)[parameter / 2 % 5];
+}
+
+// Makes `name` a hard link to the other user's file, a symbolic link to it,
+// or one to a name outside where nothing is yet, as the parameter picks.
+void PlantLink(const std::string& name, std::uint8_t parameter) {
+  WriteBytes("../outside/other.txt", kOtherFile);
+  int kind = parameter / 10 % 3;
+  std::string target = outside + (kind == 2 ? "/made" : "/other.txt");
+  int made = kind == 0 ? link(target.c_str(), At(name).c_str())
+                       : symlink(target.c_str(), At(name).c_str());
+  if (made != 0) std::abort();
+}
+
 // The files and the environment of `scenario`, its parameter `parameter`.
 std::vector<std::string> Prepare(Scenario scenario, std::uint8_t parameter, Pages pages) {
-  std::vector<std::string> env = {"PATH=" + bin + ":/usr/bin:/bin",
+  std::vector<std::string> env = {"PATH=" + tools + ":" + bin + ":/usr/bin:/bin",
                                   "HANDOVER_REGISTRY=" + scratch + "/registry.reg",
                                   "HANDOVER_DRIVES=" + drives,
                                   "HANDOVER_CODE_PAGES=" + std::to_string(pages.oem) + ":" +
@@ -327,6 +356,12 @@ std::vector<std::string> Prepare(Scenario scenario, std::uint8_t parameter, Page
       env.push_back(std::string("HANDOVER_TEST_DELETE_PENDING=EF95.LCF:") +
                     (parameter == kLongHold ? "5000" : "100"));
       break;
+    case Scenario::PlantedProgram:
+      WriteBytes(PlantedName(scenario, parameter),
+                 "#!/bin/sh\necho ran >> " + outside + "/ran.log\n");
+      if (chmod(At(PlantedName(scenario, parameter)).c_str(), 0755) != 0) std::abort();
+      break;
+    case Scenario::LinkedName: PlantLink(PlantedName(scenario, parameter), parameter); break;
     default: break;
   }
   if (scenario != Scenario::NetworkFolder) env.push_back("HANDOVER_TEST_UNC_ROOT=" + network);
@@ -445,14 +480,17 @@ void ExpectNumber(const Registry& registry, const std::string& name, std::uint32
 }
 
 // A pass that ended before its first registry write: the values as seeded,
-// no launcher file, and the listing only where `listing` says.
-void ExpectNothingDone(const Registry& registry, bool listing) {
+// no launcher file, and the listing only where `listing` says; the name
+// `planted`, as the scenario left it, aside.
+void ExpectNothingDone(const Registry& registry, bool listing, const std::string& planted = "") {
   ExpectString(registry, "FolderPath", kOldFolder, 1252);
   ExpectString(registry, "InstallPath", kOldFolder + "\\EF95.EXE", 1252);
   ExpectNumber(registry, "ShardlineInstalled", 0);
   ExpectNumber(registry, "VexwallInstalled", 7);
-  if (Exists("_EF95.LCF") || Exists("EF95.LCF") || Exists("_EF95.LCH")) std::abort();
-  if (Exists("tsl_temp.txt") != listing) std::abort();
+  for (const char* name : {"_EF95.LCF", "EF95.LCF", "_EF95.LCH"}) {
+    if (name != planted && Exists(name)) std::abort();
+  }
+  if (planted != "tsl_temp.txt" && Exists("tsl_temp.txt") != listing) std::abort();
 }
 
 // A whole pass: the folder's values, the DWORDs, the master published (or
@@ -493,6 +531,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   scratch = root + "/pass";
   drives = root + "/drives";
   network = root + "/network";
+  tools = root + "/tool";
+  outside = root + "/outside";
   return 0;
 }
 
@@ -539,6 +579,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (exitCode != 1 || !std::filesystem::is_empty(folderOfPass)) std::abort();
       ExpectNothingDone(registry, false);
       break;
+    case Scenario::PlantedProgram:
+    case Scenario::LinkedName: {
+      // Before any command and before the lock: nothing ran, nothing outside
+      // changed or was made.
+      std::string planted = PlantedName(scenario, parameter);
+      if (exitCode != 1 || (planted != "_EF95.LCK" && Exists("_EF95.LCK"))) std::abort();
+      ExpectNothingDone(registry, false, planted);
+      std::error_code ignored;
+      bool linked = scenario == Scenario::LinkedName;
+      std::vector<std::string> left;
+      for (const auto& entry : std::filesystem::directory_iterator(outside, ignored)) {
+        left.push_back(entry.path().filename().string());
+      }
+      if (left != (linked ? std::vector<std::string>{"other.txt"} : std::vector<std::string>{})) {
+        std::abort();
+      }
+      if (linked && ReadBytes("../outside/other.txt") != kOtherFile) std::abort();
+      break;
+    }
     case Scenario::ReadFault: {
       int number = FatalExitCode(parameter % 255 + 1);
       if (exitCode != number || !IsFatalReport(ReadBytes("report.txt"), number)) std::abort();

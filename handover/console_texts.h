@@ -54,6 +54,17 @@ constexpr std::string_view kDevicePathText = ConsoleText(
 constexpr std::string_view kFolderTooLongText = ConsoleText(
     "This folder's name is too long for cmd.exe (over 246 characters): run\r\n"
     "handover from a folder with a shorter name");
+// A file planted in the folder, which the commands would run or follow out
+// of it: the first line, then "delete NAME and run handover again". A name is
+// at most 12 characters ("tsl_temp.txt", "reg.exe.COM"); a longer extension
+// from PATHEXT is cut at the line's end.
+constexpr std::string_view kPlantedProgramText =
+    ConsoleText("This folder holds a program that cmd.exe would run in place of reg.exe:");
+constexpr std::string_view kPlantedLinkText = ConsoleText(
+    "A file the pass uses in this folder is a symbolic link, junction or hard link:");
+constexpr std::string_view kDeletePlantedEnd = " and run handover again";
+constexpr std::string_view kDeletePlantedText =
+    ConsoleText("delete ", 12 + kDeletePlantedEnd.size());
 constexpr std::string_view kWaitingText =
     ConsoleText("Waiting for another pass in this folder to end");
 constexpr std::string_view kLockGaveUpText = ConsoleText(

@@ -1,12 +1,14 @@
 #include "pass.h"
 
 #include "console_screen.h"
+#include "command_runner.h"
 #include "console_texts.h"
 #include "current_folder.h"
 #include "edition_registration.h"
 #include "folder_lock.h"
 #include "install_folder.h"
 #include "launcher_config.h"
+#include "planted_files.h"
 #include "process_end.h"
 #include "std_stream.h"
 
@@ -73,14 +75,26 @@ void RunPass() {
     ConsoleWriteLine(refusal);
     ExitWithCode(1);
   }
+  // Before the lock, so that its open of _EF95.LCK follows no link; again once
+  // it is held, nearest the commands, for what was planted while the pass
+  // waited. What is planted after the second check goes unseen, as cmd.exe
+  // opens the names and looks for reg.exe itself: the rest of the pass, about
+  // a second under Wine; for reg.exe, only where cmd.exe (before Vista)
+  // ignores the setting below.
+  RefusePlantedFiles();
   // Where the lock can't be had (a folder that can't be written) the pass runs without it.
   if (TakeFolderLock(kPassLockName, kLockWaitBound, ShowWaiting) == FolderLockResult::GaveUp) {
     ConsoleWriteLine(kLockGaveUpText);
     ExitWithCode(ERROR_LOCK_VIOLATION);
   }
+  RefusePlantedFiles();
+  // cmd.exe of Vista and later then looks for reg.exe on PATH alone; start
+  // needs the current folder again for KNXSETUP.EXE.
+  SearchPathOnly(true);
   ReadInstallFolder();
   bool valuesFailed = false;
   FolderRegistration folder = RegisterEdition(valuesFailed);
+  SearchPathOnly(false);
   LauncherOutcome launcher = PrepareLauncherConfig();
   ClearScreen();
   ShowWhatWasLeftUndone(folder, valuesFailed, launcher);

@@ -80,3 +80,7 @@ CommandResult RunCommand(std::string_view command) {
 bool CommandFailed(const CommandResult& result) {
   return result.startError != 0 || result.exitCode != 0;
 }
+
+void SearchPathOnly(bool pathOnly) {
+  SetEnvironmentVariableA("NoDefaultCurrentDirectoryInExePath", pathOnly ? "1" : nullptr);
+}

@@ -32,3 +32,8 @@ BoundedText<255> GetEnvironmentValue(std::string_view name);
 // once it has ended. A text longer than kCommandCapacity, or one holding a NUL
 // byte, which would cut the command line short, is refused without running.
 CommandResult RunCommand(std::string_view command);
+
+// While `pathOnly`, the commands started have NoDefaultCurrentDirectoryInExePath
+// set, under which cmd.exe of Vista and later looks for a program on PATH
+// alone, not first in the current folder; earlier ones ignore it.
+void SearchPathOnly(bool pathOnly);

@@ -395,7 +395,9 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
   int flags = O_CLOEXEC;
   bool reads = (dwDesiredAccess & GENERIC_READ) != 0;
   bool writes = (dwDesiredAccess & GENERIC_WRITE) != 0;
-  flags |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+  // Windows' sharing ignores a handle with no access, which reads nothing.
+  bool metadataOnly = dwDesiredAccess == 0 && dwCreationDisposition == OPEN_EXISTING;
+  flags |= metadataOnly ? O_PATH : reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
   switch (dwCreationDisposition) {
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
     case CREATE_ALWAYS: flags |= O_CREAT; break;
@@ -423,7 +425,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
       SetLastError(ERROR_ACCESS_DENIED);
       return INVALID_HANDLE_VALUE;
     }
-    if (!posix_layer::TakeShare(fd, reads, writes, dwShareMode)) {
+    if (!metadataOnly && !posix_layer::TakeShare(fd, reads, writes, dwShareMode)) {
       close(fd);
       SetLastError(ERROR_SHARING_VIOLATION);
       return INVALID_HANDLE_VALUE;
@@ -448,8 +450,11 @@ DWORD GetFileAttributesA(LPCSTR lpFileName) {
     return INVALID_FILE_ATTRIBUTES;
   }
   std::string path = PosixPath(lpFileName);
+  struct stat own {};
+  bool link = lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
+    if (link) return FILE_ATTRIBUTE_REPARSE_POINT;
     if (errno == ENOENT && DeletePending(lpFileName)) {
       SetLastError(ERROR_ACCESS_DENIED);
     } else {
@@ -460,6 +465,7 @@ DWORD GetFileAttributesA(LPCSTR lpFileName) {
   DWORD attributes = dos_attributes::HiddenAndSystem(path.c_str());
   if (S_ISDIR(info.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
   if (IsReadOnlyFile(path)) attributes |= FILE_ATTRIBUTE_READONLY;
+  if (link) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
   return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
@@ -578,6 +584,43 @@ DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveH
   if (lpDistanceToMoveHigh != nullptr) *lpDistanceToMoveHigh = static_cast<LONG>(at >> 32);
   SetLastError(ERROR_SUCCESS);
   return static_cast<DWORD>(at);
+}
+
+namespace {
+
+// A FILETIME: 100-nanosecond steps since 1601, from a time since 1970.
+FILETIME FileTime(const timespec& time) {
+  constexpr std::uint64_t kSecondsFrom1601To1970 = 11644473600u;
+  std::uint64_t steps = (static_cast<std::uint64_t>(time.tv_sec) + kSecondsFrom1601To1970) *
+                            10000000u +
+                        static_cast<std::uint64_t>(time.tv_nsec) / 100u;
+  return {static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
+}
+
+}  // namespace
+
+BOOL GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpFileInformation) {
+  int fd = FileDescriptor(hFile);
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+  if (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+  auto size = static_cast<std::uint64_t>(info.st_size);
+  auto index = static_cast<std::uint64_t>(info.st_ino);
+  *lpFileInformation = {attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL,
+                        FileTime(info.st_ctim),
+                        FileTime(info.st_atim),
+                        FileTime(info.st_mtim),
+                        static_cast<DWORD>(info.st_dev),
+                        static_cast<DWORD>(size >> 32),
+                        static_cast<DWORD>(size),
+                        static_cast<DWORD>(info.st_nlink),
+                        static_cast<DWORD>(index >> 32),
+                        static_cast<DWORD>(index)};
+  return TRUE;
 }
 
 DWORD GetFileType(HANDLE hFile) {

@@ -138,6 +138,13 @@ BOOL FreeEnvironmentStringsA(LPCH penv) {
   return TRUE;
 }
 
+BOOL SetEnvironmentVariableA(LPCSTR lpName, LPCSTR lpValue) {
+  int result = lpValue != nullptr ? setenv(lpName, lpValue, 1) : unsetenv(lpName);
+  if (result == 0) return TRUE;
+  posix_layer::SetLastErrorFromErrno();
+  return FALSE;
+}
+
 // The platform keeps 8 bits of an exit code: larger codes end as 255.
 void ExitProcess(UINT uExitCode) {
   std::exit(uExitCode > 255u ? 255 : static_cast<int>(uExitCode));

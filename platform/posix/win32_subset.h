@@ -83,6 +83,7 @@ constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x2;
 constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x4;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 constexpr DWORD FILE_BEGIN = 0;
 constexpr DWORD FILE_CURRENT = 1;
@@ -100,10 +101,31 @@ struct SECURITY_ATTRIBUTES {
 };
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+
+struct BY_HANDLE_FILE_INFORMATION {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD dwVolumeSerialNumber;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD nNumberOfLinks;
+  DWORD nFileIndexHigh;
+  DWORD nFileIndexLow;
+};
+using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
+
 struct OVERLAPPED;
 using LPOVERLAPPED = OVERLAPPED*;
 
 HANDLE GetStdHandle(DWORD nStdHandle);
+// An access of 0 opens the file for its metadata alone (GetFileInformationByHandle):
+// no read or write, and no other open's sharing refuses it, as on Windows.
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                    DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
@@ -114,11 +136,18 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
 DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
                      DWORD dwMoveMethod);
 DWORD GetFileType(HANDLE hFile);
+// The file's size, its links (st_nlink), its index (the inode) and volume
+// (the device), its times, and the attributes of GetFileAttributesA that a
+// handle can tell: folder and read-only.
+BOOL GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpFileInformation);
 BOOL DeleteFileA(LPCSTR lpFileName);
 // A name with a drive letter is looked up as Wine does: "Z:" is "/", any other
 // drive the folder "x:" (the letter in lower case) in the folder named by
 // HANDOVER_DRIVES, and none when that is not set; "\\server\share" is
 // "server/share" below HANDOVER_TEST_UNC_ROOT (see GetCurrentDirectoryA).
+// A symbolic link (lstat) is a reparse point, as a link Windows makes: its
+// own attributes, the folder's where it names one, and there though it
+// names nothing.
 DWORD GetFileAttributesA(LPCSTR lpFileName);
 // The current folder in Windows form: "Z:" and the path with backslashes, as
 // Wine shows it; under HANDOVER_TEST_UNC_ROOT (a test setting) a network
@@ -188,6 +217,8 @@ DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 LPCH GetEnvironmentStringsA();
 BOOL FreeEnvironmentStringsA(LPCH penv);
+// Sets the variable for this process and those it starts; a null value removes it.
+BOOL SetEnvironmentVariableA(LPCSTR lpName, LPCSTR lpValue);
 [[noreturn]] void ExitProcess(UINT uExitCode);
 void Sleep(DWORD dwMilliseconds);
 DWORD GetTickCount();

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -35,18 +36,32 @@ bool Spawn(const std::string& path, std::vector<std::string> args,
 }  // namespace
 
 std::string FindProgram(const std::string& name) {
-  if (IsExecutableFile(name)) return name;
+  const char* pathExt = std::getenv("PATHEXT");
+  std::string extensions = pathExt != nullptr ? pathExt : ".COM;.EXE;.BAT;.CMD";
+  std::vector<std::string> candidates = {name};
+  for (std::size_t start = 0; start < extensions.size();) {
+    std::size_t end = std::min(extensions.find(';', start), extensions.size());
+    if (end > start) candidates.push_back(name + extensions.substr(start, end - start));
+    start = end + 1;
+  }
+  // Each folder as the start of a name in it: the current one ("") comes
+  // first unless NoDefaultCurrentDirectoryInExePath is there at all.
+  std::vector<std::string> folders;
+  if (std::getenv("NoDefaultCurrentDirectoryInExePath") == nullptr) folders.emplace_back();
   const char* path = std::getenv("PATH");
   for (const char* at = path; at != nullptr && *at != '\0';) {
     const char* end = std::strchr(at, ':');
     std::string folder = end != nullptr ? std::string(at, end) : std::string(at);
     at = end != nullptr ? end + 1 : nullptr;
-    // An empty entry means the current folder, which was looked at first.
-    if (folder.empty()) continue;
-    std::string candidate = folder;
-    candidate += '/';
-    candidate += name;
-    if (IsExecutableFile(candidate)) return candidate;
+    // An empty entry names no folder here, as on Windows.
+    if (!folder.empty()) folders.push_back(folder += '/');
+  }
+  for (const std::string& folder : folders) {
+    for (const std::string& candidate : candidates) {
+      std::string file = folder;
+      file += candidate;
+      if (IsExecutableFile(file)) return file;
+    }
   }
   return std::string();
 }

@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
-// Looks for the executable file `name`, exactly as written, in the current folder
-// and then in each folder of PATH. Empty when there is none.
+// Looks for the executable file `name` as cmd.exe does: in the current folder
+// (unless NoDefaultCurrentDirectoryInExePath is set, whatever its value), then
+// in each folder of PATH, in each first `name` as written, then it with each
+// extension of PATHEXT appended (".COM;.EXE;.BAT;.CMD" where that is unset),
+// letters compared exactly. Empty when there is none.
 std::string FindProgram(const std::string& name);
 
 // Runs the program at `path` with `args` as its argv (args[0] its name), standard

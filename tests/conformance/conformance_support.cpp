@@ -83,6 +83,14 @@ int MakeFolder(const std::string& name) {
 #endif
 }
 
+bool MakeHardLink(const std::string& link, const std::string& existing) {
+#ifdef _WIN32
+  return CreateHardLinkA(link.c_str(), existing.c_str(), nullptr) != FALSE;
+#else
+  return ::link(existing.c_str(), link.c_str()) == 0;
+#endif
+}
+
 int RemoveFolder(const std::string& name) {
 #ifdef _WIN32
   return _rmdir(name.c_str());

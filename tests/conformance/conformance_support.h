@@ -28,6 +28,9 @@ int RunAsChild(int argc, char** argv);
 int MakeFolder(const std::string& name);
 int RemoveFolder(const std::string& name);
 
+// Makes `link` a second name of the file `existing`; true when done.
+bool MakeHardLink(const std::string& link, const std::string& existing);
+
 std::string ReadWholeFile(const std::string& name);
 void WriteWholeFile(const std::string& name, const std::string& bytes);
 

@@ -1,6 +1,7 @@
 // The environment block: NUL-ended NAME=VALUE entries, then one empty entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -44,6 +45,22 @@ TEST(EnvironmentBlock, HoldsThePathThatTheRuntimeSees) {
     EXPECT_EQ(entry.substr(equals + 1), path);
   }
   EXPECT_EQ(found, 1);
+}
+
+// The pass sets NoDefaultCurrentDirectoryInExePath for its registry commands
+// and removes it for the launcher stage: the block, which a started program
+// inherits, holds it in between.
+TEST(SetEnvironmentVariable, SetsAndRemovesAnEntryOfTheBlock) {
+  const std::string entry = "NoDefaultCurrentDirectoryInExePath=1";
+  auto holds = [&] {
+    std::vector<std::string> entries = BlockEntries();
+    return std::find(entries.begin(), entries.end(), entry) != entries.end();
+  };
+  EXPECT_FALSE(holds());
+  EXPECT_TRUE(SetEnvironmentVariableA("NoDefaultCurrentDirectoryInExePath", "1"));
+  EXPECT_TRUE(holds());
+  EXPECT_TRUE(SetEnvironmentVariableA("NoDefaultCurrentDirectoryInExePath", nullptr));
+  EXPECT_FALSE(holds());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // CreateFileA and ReadFile as the temporary file's reader uses them, DeleteFileA
 // as the folder lock uses it, FlushFileBuffers as the build file's check uses
-// it, with the error codes of their failures.
+// it, GetFileInformationByHandle as the check for linked names uses it, with
+// the error codes of their failures.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -233,6 +234,32 @@ TEST(DeleteFileA, FailsOnAMissingFileAndOnAFolder) {
   EXPECT_FALSE(DeleteFileA(folder.c_str()));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_EQ(conformance::RemoveFolder(folder), 0);
+}
+
+// The check for linked names: an open for no access at all, which another
+// open without sharing does not refuse, and the file's count of names.
+TEST(GetFileInformationByHandle, CountsTheFilesHardLinksThroughAnOpenForNoAccess) {
+  TempFile temp("linked");
+  const std::string second = conformance::UniqueName("second.txt");
+  DWORD error = 0;
+  HANDLE held = OpenForReading(temp.name, &error);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE) << "error " << error;
+  for (DWORD links : {1u, 2u}) {
+    if (links == 2) {
+      ASSERT_TRUE(conformance::MakeHardLink(second, temp.name));
+    }
+    HANDLE file = CreateFileA(temp.name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+    BY_HANDLE_FILE_INFORMATION information = {};
+    EXPECT_TRUE(GetFileInformationByHandle(file, &information));
+    EXPECT_EQ(information.nNumberOfLinks, links);
+    EXPECT_EQ(information.nFileSizeLow, 6u);
+    EXPECT_EQ(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    CloseHandle(file);
+  }
+  CloseHandle(held);
+  std::remove(second.c_str());
 }
 
 TEST(CreateFile, TakesBackslashesAsFolderSeparators) {

@@ -461,21 +461,60 @@ void WriteScript(const std::string& path, const std::string& body) {
   chmod(path.c_str(), 0755);
 }
 
-TEST(CmdProgram, CurrentFolderComesBeforePath) {
+// Where the interpreter finds a program, as cmd.exe does: the current folder
+// first, then PATH; in each, the name as written, then it with each extension
+// of PATHEXT appended (Wine's cmd.exe runs "reg.exe.bat" for "reg.exe"), and
+// no current folder at all where NoDefaultCurrentDirectoryInExePath is set
+// (NeedCurrentDirectoryForExePath's documentation: its existence, not its
+// value). Each script prints where it lies and its name.
+struct LookupCase {
+  const char* name;
+  std::string command;
+  std::vector<std::string> here;    // scripts in the current folder
+  std::vector<std::string> onPath;  // scripts in the folder on PATH
+  std::vector<std::string> env;     // more environment entries
+  std::string out;                  // what runs; empty: none is found
+};
+
+const LookupCase kLookupCases[] = {
+    {"CurrentFolderBeforePath", "tool", {"tool"}, {"tool"}, {}, "here tool\n"},
+    {"PathWhereTheFolderHasNone", "other", {"tool"}, {"other"}, {}, "path other\n"},
+    {"DefaultExtensionAppended", "tool.exe", {"tool.exe.BAT"}, {"tool.exe"}, {},
+     "here tool.exe.BAT\n"},
+    {"NameAsWrittenBeforeItsExtensions", "tool.exe", {"tool.exe.COM", "tool.exe"}, {}, {},
+     "here tool.exe\n"},
+    {"ExtensionsOfPathExt", "tool.exe", {"tool.exe.BAT", "tool.exe.XYZ"}, {},
+     {"PATHEXT=.XYZ"}, "here tool.exe.XYZ\n"},
+    {"NoExtensionDropped", "tool.exe", {"tool"}, {}, {}, ""},
+    {"NoCurrentFolderWhenSet", "tool", {"tool"}, {"tool"},
+     {"NoDefaultCurrentDirectoryInExePath=1"}, "path tool\n"},
+    {"NoCurrentFolderWhenSetEmpty", "tool.exe", {"tool.exe.BAT"}, {},
+     {"NoDefaultCurrentDirectoryInExePath="}, ""},
+};
+
+void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.name; }
+
+class CmdProgram : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(CmdProgram, IsFoundWhereCmdExeLooks) {
+  const LookupCase& c = GetParam();
   e2e::ScratchDir folder;
   e2e::ScratchDir onPath;
-  WriteScript(folder.File("tool"), "echo here\n");
-  WriteScript(onPath.File("tool"), "echo path\n");
-  WriteScript(onPath.File("other"), "echo other\n");
-  std::vector<std::string> env = {"PATH=" + onPath.Path() + ":/usr/bin:/bin"};
+  for (const std::string& name : c.here) WriteScript(folder.File(name), "echo here " + name + "\n");
+  for (const std::string& name : c.onPath) {
+    WriteScript(onPath.File(name), "echo path " + name + "\n");
+  }
   e2e::RunOptions options;
   options.cwd = folder.Path();
-  options.env = env;
-  EXPECT_EQ(e2e::Run({e2e::BinPath("cmd"), "/C tool"}, options).out, "here\n");
-  EXPECT_EQ(e2e::Run({e2e::BinPath("cmd"), "/C other"}, options).out, "other\n");
-  // The name is taken exactly as written: no extension is added or dropped.
-  EXPECT_NE(e2e::Run({e2e::BinPath("cmd"), "/C tool.exe"}, options).exitCode, 0);
+  options.env = {"PATH=" + onPath.Path() + ":/usr/bin:/bin"};
+  options.env.insert(options.env.end(), c.env.begin(), c.env.end());
+  e2e::RunResult result = e2e::Run({e2e::BinPath("cmd"), "/C " + c.command}, options);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.exitCode, c.out.empty() ? 1 : 0) << result.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CmdProgram, testing::ValuesIn(kLookupCases),
+                         CaseName<LookupCase>);
 
 // start returns at once, holding none of the caller's pipes, while the program
 // runs on in a session of its own with its standard streams on /dev/null.

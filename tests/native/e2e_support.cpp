@@ -123,9 +123,15 @@ void InstallListingRegTool(const std::string& folder, const std::string& listing
   WriteFileBytes(folder + "/listing.bin", listing);
   WriteFileBytes(folder + "/reg.exe",
                  "#!/bin/sh\n"
-                 "if [ \"$1\" = query ]; then exec cat listing.bin; fi\n"
+                 "if [ \"$1\" = query ]; then exec cat '" + folder + "/listing.bin'; fi\n"
                  "exec " + BinPath("reg.exe") + " \"$@\"\n");
   chmod((folder + "/reg.exe").c_str(), 0755);
+}
+
+void PutFirstOnPath(RunOptions& options, const std::string& folder) {
+  for (std::string& entry : options.env) {
+    if (entry.rfind("PATH=", 0) == 0) entry.insert(5, folder + ":");
+  }
 }
 
 std::vector<std::string> Unprivileged(const std::string& program) {

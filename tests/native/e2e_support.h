@@ -25,8 +25,9 @@ std::string WindowsPath(const std::string& path);
 void InstallProgram(const std::string& program, const std::string& folder,
                     const std::string& name);
 
-// Puts a reg.exe into `folder`, found there ahead of the stand-in, that writes
-// `listing` for a query and hands every other call to the stand-in.
+// Puts a reg.exe into `folder` that writes `listing` for a query and hands
+// every other call to the stand-in; PutFirstOnPath finds it ahead of the
+// stand-in (the pass refuses a reg.exe in its current folder).
 void InstallListingRegTool(const std::string& folder, const std::string& listing);
 
 // The argv that runs `program` as the user nobody when we are root, so that
@@ -57,6 +58,9 @@ struct RunResult {
   std::string err;                    // standard error (empty in terminal mode)
   bool killed = false;                // killAfterSeconds ran out
 };
+
+// Puts `folder` first on the PATH of `options`.
+void PutFirstOnPath(RunOptions& options, const std::string& folder);
 
 // Runs argv[0] with argv; argv[0] is a path. Waits for it to end.
 RunResult Run(const std::vector<std::string>& argv, const RunOptions& options);

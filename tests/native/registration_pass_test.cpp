@@ -85,11 +85,12 @@ class RegistrationPass : public testing::TestWithParam<FolderCase> {
     e2e::WriteFileBytes(Registry(), text);
   }
 
-  // A registry string can't hold a NUL byte, but a listing can: a reg.exe in
-  // the folder (found ahead of the stand-in) lists `folder` for the query and
-  // hands every other call to the stand-in.
+  // A registry string can't hold a NUL byte, but a listing can: a reg.exe
+  // found ahead of the stand-in lists `folder` for the query and hands every
+  // other call to the stand-in.
   void ListFolderAhead(const std::string& listed) {
-    e2e::InstallListingRegTool(folder.Path(), "\r\n! REG.EXE VERSION 3.0\r\n\r\n" + kSourceKey +
+    listingTool = true;
+    e2e::InstallListingRegTool(toolFolder.Path(), "\r\n! REG.EXE VERSION 3.0\r\n\r\n" + kSourceKey +
                                                   "\r\n    ef_folder\tREG_SZ\t" + listed +
                                                   "\r\n\r\n");
   }
@@ -109,6 +110,7 @@ class RegistrationPass : public testing::TestWithParam<FolderCase> {
     e2e::RunOptions options = e2e::PassOptions(folder.Path(), e2e::BinPath("cmd"), Registry());
     options.env.push_back(std::string("HANDOVER_CODE_PAGES=") + pages);
     options.env.push_back(e2e::NetworkRootEntry());
+    if (listingTool) e2e::PutFirstOnPath(options, toolFolder.Path());
     return e2e::Run({e2e::BinPath("handover")}, options).exitCode;
   }
 
@@ -133,6 +135,8 @@ class RegistrationPass : public testing::TestWithParam<FolderCase> {
   }
 
   e2e::ScratchDir folder;
+  e2e::ScratchDir toolFolder;  // the listing tool's, where ListFolderAhead put one
+  bool listingTool = false;
 };
 
 TEST_P(RegistrationPass, RegistersTheFolderExactlyOrLeavesTheStringValues) {

@@ -235,8 +235,10 @@ class ListingContents : public WhatHappens, public testing::WithParamInterface<L
 
 TEST_P(ListingContents, EndTheUsualPassWithWhatTheFolderTextAllows) {
   e2e::MakeRecordedFolder(GetParam().folderPath);
-  e2e::InstallListingRegTool(folder.Path(), GetParam().listing);
-  e2e::RunResult run = Pass(Options());
+  e2e::InstallListingRegTool(registryFolder.Path(), GetParam().listing);
+  e2e::RunOptions options = Options();
+  e2e::PutFirstOnPath(options, registryFolder.Path());
+  e2e::RunResult run = Pass(options);
   EXPECT_EQ(run.exitCode, GetParam().exitCode);
   ExpectCompleted(GetParam().folderPath);
 }
@@ -790,9 +792,12 @@ class LeftUndone : public WhatHappens, public testing::WithParamInterface<Undone
 TEST_P(LeftUndone, IsShownAfterTheFinalClear) {
   const UndoneCase& c = GetParam();
   if (!c.recorded) e2e::WriteFileBytes(Registry(), "REGEDIT4\n");
-  if (!c.listing.empty()) e2e::InstallListingRegTool(folder.Path(), c.listing);
   if (!c.made.empty()) e2e::MakeRecordedFolder(c.made);
   e2e::RunOptions options = Options();
+  if (!c.listing.empty()) {
+    e2e::InstallListingRegTool(registryFolder.Path(), c.listing);
+    e2e::PutFirstOnPath(options, registryFolder.Path());
+  }
   options.env.push_back(std::string("HANDOVER_CODE_PAGES=") + c.pages);
   e2e::RunResult run = Pass(options);
   EXPECT_EQ(run.exitCode, c.exitCode);

@@ -960,6 +960,107 @@ TEST(PassUnderWine, AHiddenOrSystemLeftoverListingIsNeverRegistered) {
   }
 }
 
+// The second line of a refused planted file.
+std::string DeleteLine(const std::string& name) {
+  return "delete " + name + " and run handover again";
+}
+
+struct PlantedProgramCase {
+  const char* label;
+  const char* name;  // what the program is planted as
+  bool batch;        // a batch file rather than a copy of the tests' setup tool
+};
+
+void PrintTo(const PlantedProgramCase& plantedCase, std::ostream* out) {
+  *out << plantedCase.label;
+}
+
+class PlantedRegistryTool : public testing::TestWithParam<PlantedProgramCase> {};
+
+// A program another user planted in the game folder, which Wine's cmd.exe, as
+// Windows', runs for "reg.exe" with the pass's rights before the one on PATH:
+// "reg.exe" itself, or it with an extension of PATHEXT appended. Here it is
+// the tests' setup tool, which logs each start in setup.log, or a batch file
+// that logs into planted.log. Before any command the pass names it and ends
+// with 1: nothing logged, no value, no launcher file.
+TEST_P(PlantedRegistryTool, NeverRuns) {
+  const PlantedProgramCase& plantedCase = GetParam();
+  ScratchDir scratch;
+  if (plantedCase.batch) {
+    scratch.Write(plantedCase.name, "@echo ran>>planted.log\r\n");
+  } else {
+    ASSERT_TRUE(CopyFileA((wine_test::BinDir() + "\\KNXSETUP.EXE").c_str(),
+                          scratch.File(plantedCase.name).c_str(), FALSE));
+  }
+  Prepare(scratch);
+
+  EXPECT_EQ(RunHandover(scratch), 1u);
+
+  EXPECT_TRUE(ScreenShows(
+      "This folder holds a program that cmd.exe would run in place of reg.exe:\r\n" +
+      DeleteLine(plantedCase.name)));
+  EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));
+  EXPECT_FALSE(wine_test::Exists(scratch.File("planted.log")));
+  EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
+  for (const char* name : {"_EF95.LCH", "_EF95.LCF", "EF95.LCF", "_EF95.LCK", "tsl_temp.txt"}) {
+    EXPECT_FALSE(wine_test::Exists(scratch.File(name))) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlantedRegistryTool,
+    testing::Values(PlantedProgramCase{"RegExe", "reg.exe", false},
+                    PlantedProgramCase{"RegExeExe", "reg.exe.exe", false},
+                    PlantedProgramCase{"RegExeBat", "reg.exe.bat", true}),
+    ByLabel<PlantedProgramCase>);
+
+struct HardLinkCase {
+  const char* label;
+  const char* name;  // the name the pass uses that is a hard link
+};
+
+void PrintTo(const HardLinkCase& linkCase, std::ostream* out) { *out << linkCase.label; }
+
+class HardLinkedName : public testing::TestWithParam<HardLinkCase> {};
+
+// A name the pass uses made a hard link to another user's file outside the
+// folder: the query's ">" would write the listing into it, the build commands
+// the launcher bytes, copy would put it into the live copy, which the
+// folder's users can read. Before any command the pass names it and ends
+// with 1: the file outside byte for byte as it was, no live copy, no value.
+TEST_P(HardLinkedName, LeadsNoCommandOutsideTheFolder) {
+  const std::string name = GetParam().name;
+  ScratchDir scratch;
+  TempFolder outside;
+  const std::string secret = "another user's file\r\n";
+  outside.Write("secret.txt", secret);
+  ASSERT_TRUE(CreateHardLinkA(scratch.File(name).c_str(), outside.File("secret.txt").c_str(),
+                              nullptr));
+  wine_test::SetStringValue(kSourceKey, "ef_folder", "C:\\Games\\Ironholder\\");
+  wine_test::MakeRecordedFolder("C:\\Games\\Ironholder\\");
+  wine_test::ListingToolFirst listingTool;
+  Prepare(scratch);
+
+  EXPECT_EQ(RunHandover(scratch), 1u);
+
+  EXPECT_TRUE(ScreenShows(
+      "A file the pass uses in this folder is a symbolic link, junction or hard link:\r\n" +
+      DeleteLine(name)));
+  EXPECT_EQ(outside.Read("secret.txt"), secret);
+  if (name != "EF95.LCF") {
+    EXPECT_FALSE(wine_test::Exists(scratch.File("EF95.LCF")));
+  }
+  EXPECT_FALSE(wine_test::Exists(scratch.File("setup.log")));
+  EXPECT_FALSE(wine_test::KeyExists(kEditionKey));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HardLinkedName,
+    testing::Values(HardLinkCase{"Listing", "tsl_temp.txt"}, HardLinkCase{"BuildFile", "_EF95.LCH"},
+                    HardLinkCase{"Master", "_EF95.LCF"}, HardLinkCase{"LiveCopy", "EF95.LCF"},
+                    HardLinkCase{"LockFile", "_EF95.LCK"}),
+    ByLabel<HardLinkCase>);
+
 struct LauncherNameCase {
   const char* label;
   const char* name;  // the launcher name a folder has
