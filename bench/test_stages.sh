@@ -9,6 +9,8 @@
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d /tmp/handover-stages.XXXXXX)
+# Open to others, as a checkout is: some tests run a pass as the user nobody.
+chmod 755 "$work"
 git clone -q "$checkout" "$work/handover"
 
 load() { cut -d' ' -f1 /proc/loadavg; }
