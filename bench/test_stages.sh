@@ -4,7 +4,7 @@
 # slowest stage's time, beside the cores and the load (the 1-minute load
 # average before, at its highest and after). tools/test gets this script's
 # environment: HANDOVER_REQUIRE_WINDOWS=1 HANDOVER_REQUIRE_CHECKS=1 runs it as
-# CI does. The clone and tools/test's output are left when it fails.
+# CI does. Its output and the stages' logs are kept; the clone, when it passed, is not.
 #   bench/test_stages.sh
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,9 +36,11 @@ sed -n '/^=== summary$/,$p' "$work/output" | awk -v wall="$wall" '
     if (slowest > 0) printf "ratio     %.2f (the wall time to the slowest stage'"'"'s)\n", wall / slowest
   }'
 echo "load: $before before, $highest at its highest, $(load) after; $(tail -n 1 "$work/output")"
+cp -r "$work/handover/build/test-logs" "$work/test-logs"
+echo "bench: tools/test's output and the stages' logs: $work/output, $work/test-logs/"
 if [[ $status == 0 ]]; then
-  rm -rf "$work"
+  rm -rf "$work/handover"
 else
-  echo "bench: tools/test failed (exit code $status): its output is $work/output" >&2
+  echo "bench: tools/test failed (exit code $status); the clone is left in $work/handover" >&2
   exit 1
 fi
