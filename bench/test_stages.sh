@@ -1,20 +1,23 @@
 #!/bin/bash
-# Runs tools/test in a fresh clone of this checkout's last commit, with no
-# build tree, and prints each stage's time, the wall time and its ratio to the
-# slowest stage's time, beside the cores and the load (the 1-minute load
-# average before, at its highest and after). tools/test gets this script's
-# environment: HANDOVER_REQUIRE_WINDOWS=1 HANDOVER_REQUIRE_CHECKS=1 runs it as
-# CI does. Its output and the stages' logs are kept; the clone, when it passed, is not.
-#   bench/test_stages.sh
+# Runs tools/test in a fresh clone of this checkout at COMMIT (its last commit
+# unless named; one its branches hold), with no build tree, and prints each
+# stage's time, the wall time and its ratio to the slowest stage's time,
+# beside the cores and the load (the 1-minute load average before, at its
+# highest and after). tools/test gets this script's environment:
+# HANDOVER_REQUIRE_WINDOWS=1 HANDOVER_REQUIRE_CHECKS=1 runs it as CI does.
+# Its output and the stages' logs are kept; the clone, when it passed, is not.
+#   bench/test_stages.sh [COMMIT]
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
+commit=$(git -C "$checkout" rev-parse --short "${1:-HEAD}")
 work=$(mktemp -d /tmp/handover-stages.XXXXXX)
 # Open to others, as a checkout is: some tests run a pass as the user nobody.
 chmod 755 "$work"
 git clone -q "$checkout" "$work/handover"
+[[ $# == 0 ]] || git -C "$work/handover" checkout -q "$commit"
 
 load() { cut -d' ' -f1 /proc/loadavg; }
-echo "bench: tools/test in a fresh clone of $(git -C "$checkout" rev-parse --short HEAD), $(nproc) cores, load $(load)"
+echo "bench: tools/test in a fresh clone at $commit, $(nproc) cores, load $(load)"
 before=$(load)
 highest=$before
 started=$(date +%s)
