@@ -20,7 +20,8 @@ constexpr const char* kPassLockName = "_EF95.LCK";
 
 // A pass waits at most a minute for another one in its folder (one whose
 // command waits for input, or hangs), then ends with the Windows error of a
-// refused lock, ERROR_LOCK_VIOLATION (33), having run no command.
+// refused lock, ERROR_LOCK_VIOLATION (33), having run no command. Only the
+// Linux build's tests may shorten it (PassLockBound).
 constexpr DWORD kLockWaitBound = 60000;
 
 // The exit code of a pass that found no folder in the listing: no Windows
@@ -83,7 +84,7 @@ void RunPass() {
   // ignores the setting below.
   RefusePlantedFiles();
   // Where the lock can't be had (a folder that can't be written) the pass runs without it.
-  if (TakeFolderLock(kPassLockName, kLockWaitBound, ShowWaiting) == FolderLockResult::GaveUp) {
+  if (TakeFolderLock(kPassLockName, PassLockBound(kLockWaitBound), ShowWaiting) == FolderLockResult::GaveUp) {
     ConsoleWriteLine(kLockGaveUpText);
     ExitWithCode(ERROR_LOCK_VIOLATION);
   }

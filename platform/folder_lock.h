@@ -13,5 +13,14 @@ enum class FolderLockResult { Held, NotHeld, GaveUp };
 // NotHeld, and nothing held, when the file can't be opened or locked at all.
 FolderLockResult TakeFolderLock(const char* name, DWORD boundMilliseconds, void (*waiting)());
 
+// The bound of a pass's wait for the lock: `bound`, or where the Linux
+// build's tests set HANDOVER_TEST_LOCK_BOUND, its milliseconds, so that a test
+// of the give-up need not wait the whole bound. handover.exe has no such setting.
+#ifdef _WIN32
+constexpr DWORD PassLockBound(DWORD bound) { return bound; }
+#else
+DWORD PassLockBound(DWORD bound);
+#endif
+
 // Unlocks and closes the lock file when the lock is held; the file stays.
 void ReleaseFolderLock();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "error_mode.h"
+#include "folder_lock.h"
 #include "posix_object.h"
 #include "test_clock.h"
 
@@ -177,6 +178,11 @@ void Sleep(DWORD dwMilliseconds) {
                 static_cast<long>(dwMilliseconds % 1000u) * 1000000L};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
+}
+
+DWORD PassLockBound(DWORD bound) {
+  const char* setting = std::getenv("HANDOVER_TEST_LOCK_BOUND");
+  return setting == nullptr ? bound : static_cast<DWORD>(std::strtoul(setting, nullptr, 10));
 }
 
 // Milliseconds of a clock that never goes back, wrapping at 2^32 as Windows' does.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -229,15 +230,24 @@ TEST_F(ConcurrentPasses, AReadOnlyLeftoverLockFileStillLocks) {
 
 // A holder that never lets go: after a minute the pass gives up with its
 // message and ERROR_LOCK_VIOLATION, having run no command and made no file.
+// Where the run of the tests sets HANDOVER_TEST_LOCK_BOUND (the test preset
+// sanitize does: the native one waits the minute), the pass gets that shorter
+// bound, in milliseconds, instead.
 TEST_F(ConcurrentPasses, APassGivesUpAfterAMinuteWithoutACommand) {
+  e2e::RunOptions options = RecordedOptions(false);
+  DWORD bound = 60000;
+  if (const char* shorter = std::getenv("HANDOVER_TEST_LOCK_BOUND")) {
+    bound = static_cast<DWORD>(std::strtoul(shorter, nullptr, 10));
+    options.env.push_back(std::string("HANDOVER_TEST_LOCK_BOUND=") + shorter);
+  }
   HANDLE holder = HoldLock();
   DWORD started = GetTickCount();
-  e2e::RunResult pass = e2e::Run({e2e::BinPath("handover")}, RecordedOptions(false));
+  e2e::RunResult pass = e2e::Run({e2e::BinPath("handover")}, options);
   DWORD waited = GetTickCount() - started;
   CloseHandle(holder);
   EXPECT_EQ(pass.exitCode, 33);
-  EXPECT_GE(waited, 60000u);
-  EXPECT_LT(waited, 62000u);
+  EXPECT_GE(waited, bound);
+  EXPECT_LT(waited, bound + 2000);
   e2e::VtScreen screen(80, 25, '#');
   screen.Play(pass.out);
   const std::string waiting = "Waiting for another pass in this folder to end";
