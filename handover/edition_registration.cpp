@@ -1,6 +1,7 @@
 #include "edition_registration.h"
 
 #include "code_page.h"
+#include "folder_entry.h"
 #include "install_folder.h"
 #include "win32.h"
 
@@ -90,9 +91,9 @@ bool FolderIsThere(std::string_view folder, UINT ansiPage) {
   path[length++] = '\\';
   path[length] = '\0';
   UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS);
-  DWORD attributes = GetFileAttributesA(path);
+  bool there = IsFolder(path);
   SetErrorMode(previous);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return there;
 }
 
 // Runs one reg.exe add; sets `failed` when it fails.

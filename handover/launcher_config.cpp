@@ -1,10 +1,12 @@
 #include "launcher_config.h"
 
 #include <cstddef>
+#include <iterator>
 #include <string_view>
 
 #include "brief_hold.h"
 #include "command_runner.h"
+#include "folder_entry.h"
 #include "text_file.h"
 
 namespace {
@@ -23,7 +25,7 @@ constexpr const char* kCopyCommand = "/C copy _EF95.LCF EF95.LCF";
 constexpr const char* kStartCommand = "/C start KNXSETUP.EXE";
 
 // The names the commands work on: the build file, the master, the live copy.
-constexpr const char* kLauncherNames[3] = {"_EF95.LCH", "_EF95.LCF", "EF95.LCF"};
+constexpr const char* kLauncherNames[] = {"_EF95.LCH", "_EF95.LCF", "EF95.LCF"};
 constexpr const char* kBuildName = kLauncherNames[0];
 constexpr const char* kMasterName = kLauncherNames[1];
 constexpr const char* kLiveCopyName = kLauncherNames[2];
@@ -67,13 +69,8 @@ bool BuildFileIsHalf() {
 // build commands did nothing, so a build file that is a folder counts only
 // without one.
 const char* LauncherNameOfAFolder() {
-  DWORD master = GetFileAttributesA(kMasterName);
-  bool masterFile = master != INVALID_FILE_ATTRIBUTES && (master & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  for (std::size_t i = masterFile ? 1 : 0; i < 3; ++i) {
-    DWORD attributes = GetFileAttributesA(kLauncherNames[i]);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return kLauncherNames[i];
-    }
+  for (std::size_t i = FileIsThere(kMasterName) ? 1 : 0; i < std::size(kLauncherNames); ++i) {
+    if (IsFolder(kLauncherNames[i])) return kLauncherNames[i];
   }
   return nullptr;
 }

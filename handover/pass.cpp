@@ -5,6 +5,7 @@
 #include "console_texts.h"
 #include "current_folder.h"
 #include "edition_registration.h"
+#include "folder_entry.h"
 #include "folder_lock.h"
 #include "install_folder.h"
 #include "launcher_config.h"
@@ -29,12 +30,6 @@ constexpr DWORD kLockWaitBound = 60000;
 constexpr std::uint16_t kFolderNotFoundExit = 40;
 
 void ShowWaiting() { ConsoleWriteLine(kWaitingText); }
-
-// True when a file (not a folder) of that name is in the current folder.
-bool FileIsThere(const char* name) {
-  DWORD attributes = GetFileAttributesA(name);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
 
 // After the final clear: what the pass could not do, one line each, in the
 // order of the pass. The launcher files are judged by what is there, as del

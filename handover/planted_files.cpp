@@ -6,6 +6,7 @@
 #include "command_runner.h"
 #include "console_screen.h"
 #include "console_texts.h"
+#include "folder_entry.h"
 #include "process_end.h"
 #include "win32.h"
 
@@ -31,8 +32,7 @@ bool CandidateIsThere(std::string_view extension) {
   std::size_t length = kRegistryTool.size();
   for (char c : extension) candidate[length++] = c;
   candidate[length] = '\0';
-  DWORD attributes = GetFileAttributesA(candidate);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return FileIsThere(candidate);
 }
 
 // True when the file `name` has more than one hard link. Opened for no access
