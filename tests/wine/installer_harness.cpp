@@ -16,13 +16,27 @@ namespace installer_test {
 const char* const kSourceKey =
     "SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder Warfare The Silver Ledger";
 
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+std::set<std::wstring> FolderNames(std::wstring folder) {
+  while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  std::set<std::wstring> names;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.insert(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
 namespace {
 
 constexpr const char* kEditionKey = "SOFTWARE\\Kessmoor\\Emberfall Windows 95 Edition";
 constexpr const char* kVendorKey = "SOFTWARE\\Kessmoor";
 constexpr DWORD kInstallerMilliseconds = 200000;
-
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 // `text` in the ANSI code page, as the A functions take it (exact for ASCII).
 std::string Ansi(const std::wstring& text) {
@@ -37,20 +51,6 @@ std::pair<std::wstring, std::wstring> ParentAndName(std::wstring folder) {
   while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
   std::size_t cut = folder.rfind(L'\\');
   return {folder.substr(0, cut), folder.substr(cut + 1)};
-}
-
-// The names of what `folder` holds.
-std::set<std::wstring> FolderNames(const std::wstring& folder) {
-  std::set<std::wstring> names;
-  WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::wstring name = found.cFileName;
-    if (name != L"." && name != L"..") names.insert(name);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  return names;
 }
 
 // Whether a handover.exe runs anywhere in this prefix.

@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,13 @@ std::string InBinDir(const std::string& name);
 
 // The other product's key, where it records ef_folder.
 extern const char* const kSourceKey;
+
+// ASCII `text` in UTF-16.
+std::wstring Wide(const std::string& text);
+
+// The names of what the folder `folder` holds ("C:\\...", its trailing
+// backslash or not), without "." and "..".
+std::set<std::wstring> FolderNames(std::wstring folder);
 
 // What the file at `path` holds (empty where there is none).
 std::string ReadFile(const std::string& path);

@@ -8,7 +8,6 @@
 
 #include <msi.h>
 
-#include <algorithm>
 #include <fstream>
 
 #include "wine_support.h"
@@ -104,20 +103,6 @@ void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// The names in `folder` ("C:\\...\\"), sorted, without "." and "..".
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-  for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found)) {
-    std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  if (search != INVALID_HANDLE_VALUE) FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 void ForgetTheRecord() {
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSourceKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key),
@@ -192,7 +177,7 @@ TEST(MsiRollback, LauncherFilesThatCantBeMadeFailTheInstall) {
   WriteFile(mine, "mine");
   EXPECT_EQ(RunInstaller(kInstall, kOrdinary), kActionFailed);
   EXPECT_EQ(InstalledVersions(), std::vector<std::string>{});
-  EXPECT_EQ(FolderNames(kGameFolder), std::vector<std::string>{"_EF95.LCF"});
+  EXPECT_EQ(FolderNames(Wide(kGameFolder)), std::set<std::wstring>{L"_EF95.LCF"});
   EXPECT_EQ(ReadFile(mine), "mine");
   EXPECT_FALSE(wine_test::KeyExists("SOFTWARE\\Kessmoor", KEY_WOW64_32KEY));
 }
@@ -243,7 +228,7 @@ TEST_P(MsiRemoval, RemovesFromTheFolderItInstalledTo) {
   }
   EXPECT_TRUE(wine_test::Exists(kGameFolder)) << "the game's folder was removed";
   for (const std::string& file : userFiles) EXPECT_EQ(ReadFile(file), "the user's " + file);
-  EXPECT_EQ(FolderNames(other), (std::vector<std::string>{"EF95.LCF", "_EF95.LCF"}));
+  EXPECT_EQ(FolderNames(Wide(other)), (std::set<std::wstring>{L"EF95.LCF", L"_EF95.LCF"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Msi, MsiRemoval, testing::Values("C:\\Games\\Other\\", nullptr),
