@@ -258,10 +258,17 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
   return result;
 }
 
+std::string RegistryRecording(const std::string& folder) {
+  std::string escaped;
+  for (char c : folder) escaped += c == '\\' ? "\\\\" : std::string(1, c);
+  return "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder "
+         "Warfare The Silver Ledger]\n\"ef_folder\"=\"" +
+         escaped + "\"\n";
+}
+
 std::string RegistryWithFolder() {
   MakeRecordedFolder("C:\\Games\\Ironholder");
-  return "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder "
-         "Warfare The Silver Ledger]\n\"ef_folder\"=\"C:\\\\Games\\\\Ironholder\"\n";
+  return RegistryRecording("C:\\Games\\Ironholder");
 }
 
 bool WaitForLines(const std::string& path, std::size_t lines, double seconds) {

@@ -90,6 +90,9 @@ std::vector<std::string> BaseEnv();
 RunOptions PassOptions(const std::string& folder, const std::string& comspec,
                        const std::string& registry);
 
+// A registry file's text in which the other product recorded `folder`.
+std::string RegistryRecording(const std::string& folder);
+
 // A registry file's text in which the other product recorded C:\Games\Ironholder,
 // and that folder made (MakeRecordedFolder).
 std::string RegistryWithFolder();

@@ -23,16 +23,6 @@
 
 namespace {
 
-const std::string kSourceKey =
-    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quelbrook Media\\QM Games\\Ironholder Warfare The Silver Ledger";
-
-// A registry file in which the other product recorded `folder`.
-std::string Recorded(const std::string& folder) {
-  std::string escaped;
-  for (char c : folder) escaped += c == '\\' ? "\\\\" : std::string(1, c);
-  return "REGEDIT4\n\n[" + kSourceKey + "]\n\"ef_folder\"=\"" + escaped + "\"\n";
-}
-
 const std::string kOtherFile = "another user's file\r\n";
 
 void WriteScript(const std::string& path, const std::string& body) {
@@ -56,7 +46,7 @@ class PlantedFiles : public testing::Test {
   void SetUp() override {
     e2e::MakeRecordedFolder("C:\\Games\\Ironholder");
     e2e::InstallProgram(e2e::BinPath("fake_setup"), folder.Path(), "KNXSETUP.EXE");
-    e2e::WriteFileBytes(Registry(), Recorded("C:\\Games\\Ironholder"));
+    e2e::WriteFileBytes(Registry(), e2e::RegistryRecording("C:\\Games\\Ironholder"));
     e2e::WriteFileBytes(outside.File("other.txt"), kOtherFile);
     std::filesystem::create_directory(outside.File("other"));
     e2e::WriteFileBytes(outside.File("other/kept.txt"), kOtherFile);
@@ -131,7 +121,7 @@ TEST_P(Planted, RunsNoCommandAndChangesNothingOutside) {
   EXPECT_EQ(screen.rows[0], first + std::string(80 - first.size(), '#')) << run.out;
   EXPECT_EQ(screen.rows[1], second + std::string(80 - second.size(), '#')) << run.out;
   EXPECT_EQ(screen.rows[2], std::string(80, '#')) << run.out;
-  EXPECT_EQ(e2e::ReadFileBytes(Registry()), Recorded("C:\\Games\\Ironholder"));
+  EXPECT_EQ(e2e::ReadFileBytes(Registry()), e2e::RegistryRecording("C:\\Games\\Ironholder"));
   std::vector<std::string> entries = {"KNXSETUP.EXE", c.file};
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(Entries(folder.Path()), entries);
@@ -188,7 +178,7 @@ TEST_F(PlantedFiles, AProgramPlantedWhileThePassWaitsForTheLockNeverRuns) {
   screen.Play(run.out);
   EXPECT_EQ(screen.rows[1].substr(0, 38), "delete reg.exe and run handover again#") << run.out;
   EXPECT_FALSE(e2e::Exists(outside.File("ran.log")));
-  EXPECT_EQ(e2e::ReadFileBytes(Registry()), Recorded("C:\\Games\\Ironholder"));
+  EXPECT_EQ(e2e::ReadFileBytes(Registry()), e2e::RegistryRecording("C:\\Games\\Ironholder"));
 }
 
 // A folder named reg.exe is no program: the pass runs as in a clean folder.
@@ -204,7 +194,7 @@ TEST_F(PlantedFiles, AGameFolderThatIsALinkGetsItsWholePass) {
   e2e::MakeRecordedFolder("C:\\Games");
   std::filesystem::create_directory_symlink(folder.Path(),
                                             e2e::DrivesFolder() + "/c:/Games/Moved");
-  e2e::WriteFileBytes(Registry(), Recorded("C:\\Games\\Moved"));
+  e2e::WriteFileBytes(Registry(), e2e::RegistryRecording("C:\\Games\\Moved"));
   e2e::RunOptions options = Options();
   options.cwd = e2e::DrivesFolder() + "/c:/Games/Moved";
   e2e::RunResult run = e2e::Run({e2e::BinPath("handover")}, options);
